@@ -29,7 +29,9 @@ class ByteSource {
 std::unique_ptr<ByteSource> OpenByteSource(const std::string& path);
 
 // Where encoded bytes go: a file written at absolute offsets, so that an
-// image decoded from its first row can be stored from its last.
+// image decoded from its first row can be stored from its last, and read
+// back, so that an image that arrives in passes of partial rows can be put
+// together in the file itself.
 class ByteSink {
  public:
   virtual ~ByteSink() = default;
@@ -37,6 +39,10 @@ class ByteSink {
   // before `offset` reads as zeros until it is written), or raises
   // EWriteError.
   virtual void WriteAt(uint64_t offset, const uint8_t* bytes, size_t count) = 0;
+  // Reads up to `count` bytes at `offset` back into `into` and returns how
+  // many there were: fewer only at the end of what was written. Raises
+  // EInOutError when the read fails.
+  virtual size_t ReadAt(uint64_t offset, uint8_t* into, size_t count) = 0;
 };
 
 // A file that is written beside its target under a temporary name and takes

@@ -43,6 +43,9 @@ PELORIN_NOINLINE EWriteError::EWriteError()
 PELORIN_NOINLINE EOutOfMemory::EOutOfMemory()
     : Failure("EOutOfMemory", "Out of memory", PELORIN_RAISE_SITE) {}
 
+PELORIN_NOINLINE EInvalidGraphic::EInvalidGraphic(std::string message)
+    : Failure("EInvalidGraphic", std::move(message), PELORIN_RAISE_SITE) {}
+
 std::string InOutErrorMessage(InOutCode code) {
   if (!code.named()) return "I/O error " + std::to_string(code.value());
   switch (code.value()) {

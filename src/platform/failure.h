@@ -10,7 +10,8 @@
 //
 // The class names appear verbatim in the report, so they keep the names
 // users and their scripts already know: EInOutError, EFCreateError,
-// EWriteError and EOutOfMemory.
+// EWriteError and EOutOfMemory, and EInvalidGraphic for a picture that was
+// read but cannot be converted.
 #ifndef PELORIN_PLATFORM_FAILURE_H_
 #define PELORIN_PLATFORM_FAILURE_H_
 
@@ -98,6 +99,14 @@ class EWriteError : public Failure {
 class EOutOfMemory : public Failure {
  public:
   EOutOfMemory();
+};
+
+// A picture that Pelorin recognises and will not convert: a format it does
+// not read, or a file that breaks its format's rules. `message` says which,
+// e.g. "Corrupt PNG image: invalid deflate data".
+class EInvalidGraphic : public Failure {
+ public:
+  explicit EInvalidGraphic(std::string message);
 };
 
 // The message of an I/O failure with this code, e.g. "File not found".

@@ -92,6 +92,14 @@ TEST_P(EFCreateErrorTest, TrimsBlanksLineBreaksAndFullStopsFromTheReason) {
 
 INSTANTIATE_TEST_SUITE_P(Reasons, EFCreateErrorTest, ::testing::ValuesIn(kReasons), CaseName());
 
+TEST(FailureReportTest, NamesAnInvalidGraphicWithItsOwnMessage) {
+  EInvalidGraphic failure("This is a JPEG image; Pelorin converts TGA and PNG images");
+  EXPECT_STREQ(failure.class_name(), "EInvalidGraphic");
+  EXPECT_EQ(FailureReport(failure, "pelorin", 0x10, "\n"),
+            "Exception EInvalidGraphic in module pelorin at 00000010.\n"
+            "This is a JPEG image; Pelorin converts TGA and PNG images.\n\n");
+}
+
 TEST(FailureTest, RecordsWhereItWasRaised) {
   EInOutError first(kFileNotFound);
   EInOutError second(kFileNotFound);

@@ -61,6 +61,14 @@ class MemorySink : public ByteSink {
     writes_.emplace_back(offset, std::string(reinterpret_cast<const char*>(bytes), count));
   }
 
+  size_t ReadAt(uint64_t offset, uint8_t* into, size_t count) override {
+    const std::string file = bytes();
+    if (offset >= file.size()) return 0;
+    size_t available = std::min<uint64_t>(count, file.size() - offset);
+    std::copy_n(file.data() + offset, available, reinterpret_cast<char*>(into));
+    return available;
+  }
+
   // The file as the writes left it, a gap reading as zeros.
   std::string bytes() const {
     uint64_t end = 0;

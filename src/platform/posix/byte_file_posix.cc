@@ -8,6 +8,7 @@
 #include "platform/byte_file.h"
 #include "platform/failure.h"
 #include "platform/path.h"
+#include "platform/posix/file_descriptor.h"
 #include "platform/posix/posix_error.h"
 
 namespace pelorin {
@@ -41,17 +42,7 @@ class PosixByteSource : public ByteSource {
   }
 
   size_t ReadAt(uint64_t offset, uint8_t* into, size_t count) override {
-    size_t done = 0;
-    while (done < count) {
-      ssize_t got = pread(fd_, into + done, count - done, static_cast<off_t>(offset + done));
-      if (got == 0) break;
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        throw EInOutError(InOutCodeForErrno(errno));
-      }
-      done += static_cast<size_t>(got);
-    }
-    return done;
+    return ReadAtOffset(fd_, offset, into, count);
   }
 
  private:

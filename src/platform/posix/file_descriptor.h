@@ -2,7 +2,14 @@
 #ifndef PELORIN_PLATFORM_POSIX_FILE_DESCRIPTOR_H_
 #define PELORIN_PLATFORM_POSIX_FILE_DESCRIPTOR_H_
 
+#include <errno.h>
 #include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/failure.h"
+#include "platform/posix/posix_error.h"
 
 namespace pelorin {
 
@@ -33,6 +40,23 @@ class FileDescriptor {
  private:
   int fd_;
 };
+
+// Reads up to `count` bytes at `offset` of `fd` into `into`, going on after
+// short reads and interruptions, and returns how many there were: fewer only
+// at the end of the file. Raises EInOutError when a read fails.
+inline size_t ReadAtOffset(int fd, uint64_t offset, uint8_t* into, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    ssize_t got = pread(fd, into + done, count - done, static_cast<off_t>(offset + done));
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw EInOutError(InOutCodeForErrno(errno));
+    }
+    done += static_cast<size_t>(got);
+  }
+  return done;
+}
 
 }  // namespace pelorin
 

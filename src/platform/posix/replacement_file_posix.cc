@@ -75,7 +75,7 @@ class PosixReplacementFile final : public ReplacementFile {
   // Makes the file without a name, and returns true; returns false, having
   // made nothing, when it could not be named later.
   bool CreateUnnamed() {
-    int fd = openat(directory_fd_.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, CreationMode());
+    int fd = openat(directory_fd_.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, CreationMode());
     if (fd < 0) {
       // A file system without unnamed files says so with EOPNOTSUPP (or
       // EINVAL), a kernel older than 3.11 with EISDIR.
@@ -103,7 +103,7 @@ class PosixReplacementFile final : public ReplacementFile {
       // unwatched. One that comes first can only remove what a killed run
       // with this process's number left under that name.
       cleanup = std::make_unique<InterruptCleanup>(directory_ + name);
-      int fd = openat(directory_fd_.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+      int fd = openat(directory_fd_.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
                       CreationMode());
       if (fd < 0) return false;
       file_.Reset(fd);
@@ -121,6 +121,10 @@ class PosixReplacementFile final : public ReplacementFile {
       offset += static_cast<uint64_t>(written);
       count -= static_cast<size_t>(written);
     }
+  }
+
+  size_t ReadAt(uint64_t offset, uint8_t* into, size_t count) override {
+    return ReadAtOffset(file_.get(), offset, into, count);
   }
 
   void Commit() override {

@@ -51,5 +51,19 @@ TEST(ReplacementFileTest, AbandonedLeavesTheTargetAsItWas) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"tic.ici"});
 }
 
+TEST(ReplacementFileTest, ReadsBackWhatWasWrittenWithTheGapAsZeros) {
+  TempDir dir;
+  std::unique_ptr<ReplacementFile> file = CreateReplacementFile(dir / "tic.ici");
+  const uint8_t first[] = {1, 2, 3}, later[] = {7, 8};
+  file->WriteAt(0, first, sizeof first);
+  file->WriteAt(5, later, sizeof later);
+  file->WriteAt(1, later, 1);
+
+  uint8_t back[10] = {};
+  ASSERT_EQ(file->ReadAt(0, back, sizeof back), 7u);
+  EXPECT_EQ(std::vector<uint8_t>(back, back + 7), (std::vector<uint8_t>{1, 7, 3, 0, 0, 7, 8}));
+  EXPECT_EQ(file->ReadAt(7, back, sizeof back), 0u);
+}
+
 }  // namespace
 }  // namespace pelorin

@@ -28,6 +28,29 @@ bool IsDirectory(const std::wstring& api_path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// Reads up to `count` bytes at `offset` of the file open at `handle` into
+// `into`, and returns how many there were: fewer only at the end of the
+// file. Raises EInOutError when a read fails.
+size_t ReadAtOffset(HANDLE handle, uint64_t offset, uint8_t* into, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    uint64_t at = offset + done;
+    OVERLAPPED position = {};
+    position.Offset = static_cast<DWORD>(at);
+    position.OffsetHigh = static_cast<DWORD>(at >> 32);
+    DWORD got = 0;
+    DWORD wanted = static_cast<DWORD>(std::min(count - done, kLargestTransfer));
+    if (!ReadFile(handle, into + done, wanted, &got, &position)) {
+      DWORD error = GetLastError();
+      if (error == ERROR_HANDLE_EOF) break;
+      throw EInOutError(InOutCodeForWindowsError(error));
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
 class Win32ByteSource : public ByteSource {
  public:
   explicit Win32ByteSource(HANDLE handle) : handle_(handle) {}
@@ -43,23 +66,7 @@ class Win32ByteSource : public ByteSource {
   }
 
   size_t ReadAt(uint64_t offset, uint8_t* into, size_t count) override {
-    size_t done = 0;
-    while (done < count) {
-      uint64_t at = offset + done;
-      OVERLAPPED position = {};
-      position.Offset = static_cast<DWORD>(at);
-      position.OffsetHigh = static_cast<DWORD>(at >> 32);
-      DWORD got = 0;
-      DWORD wanted = static_cast<DWORD>(std::min(count - done, kLargestTransfer));
-      if (!ReadFile(handle_, into + done, wanted, &got, &position)) {
-        DWORD error = GetLastError();
-        if (error == ERROR_HANDLE_EOF) break;
-        throw EInOutError(InOutCodeForWindowsError(error));
-      }
-      if (got == 0) break;
-      done += got;
-    }
-    return done;
+    return ReadAtOffset(handle_, offset, into, count);
   }
 
  private:
@@ -126,8 +133,9 @@ class Win32ReplacementFile : public ReplacementFile {
     // making the file and marking it.
     bool ran = cleanup_.RunUninterrupted([&] {
       // No sharing: nobody else may open, rename or delete the file.
-      HANDLE handle = CreateFileW(api_temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
-                                  CREATE_NEW, attributes, nullptr);
+      // Read as well as written: an interlaced picture is put together in it.
+      HANDLE handle = CreateFileW(api_temporary.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
+                                  nullptr, CREATE_NEW, attributes, nullptr);
       if (handle == INVALID_HANDLE_VALUE) {
         error = GetLastError();
         return;
@@ -157,6 +165,10 @@ class Win32ReplacementFile : public ReplacementFile {
       offset += written;
       count -= written;
     }
+  }
+
+  size_t ReadAt(uint64_t offset, uint8_t* into, size_t count) override {
+    return ReadAtOffset(handle_, offset, into, count);
   }
 
   void Commit() override {
