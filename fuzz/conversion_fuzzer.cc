@@ -1,37 +1,60 @@
-// Fuzzes the whole conversion of one TGA file held in memory, and checks
-// every result against the tests' reference conversion, which is slow and
-// obvious on purpose: one pixel at a time, straight from the definitions.
+// Fuzzes the whole conversion of one picture held in memory, TGA or PNG or
+// anything else, and checks every result against the tests' reference
+// conversions, which are slow and obvious on purpose: one pixel at a time,
+// straight from the definitions, sharing no code with the program.
 //
 // The input's last three bytes are not part of the file. The first of them
-// may rewrite the header's image type, depth and colour-map fields to name
-// one of the TGA variants, so that every decoder is reached however rarely
-// mutation alone would find it; the other two choose the band size, so that
-// small inputs are cut into many bands and every band edge is crossed. The
-// file is then converted once with every encoder path this CPU runs.
+// chooses what the rest becomes:
+//   - 0: the file as it is;
+//   - 1 to 127: a TGA whose header's image type, depth and colour-map
+//     fields are rewritten to name one of the TGA variants, so that every
+//     decoder is reached however rarely mutation alone would find it;
+//   - 128 to 191: a PNG whose signature, IHDR and chunk checksums are
+//     mended (png_frame.h), so that mutation gets past them into libspng;
+//   - 192 to 255: a whole, valid PNG built around the input, which becomes
+//     its scanlines, so that every colour type, depth, filter and pass of
+//     the decoding and widening is reached.
+// The other two choose the band size, so that small inputs are cut into
+// many bands and every band edge is crossed. The file is then converted
+// once with every encoder path this CPU runs, through the same format
+// decision as the program.
 //
-// Any input must end in exactly one of two ways:
-//   - the reference says the file is short, and the conversion fails with
-//     EInOutError 100 "Read beyond end of file" before anything is written;
-//   - the conversion succeeds, and its bytes equal the reference's.
+// Any input must end in one of these ways:
+//   - a TGA the reference finds short fails with EInOutError 100 "Read
+//     beyond end of file", before anything is written unless the fault lies
+//     in run-length data or a colour index; any other TGA converts to the
+//     reference's bytes;
+//   - a PNG that converts gives exactly the reference's bytes, and the
+//     reference must find it valid; one that fails does so with "Read
+//     beyond end of file", EInvalidGraphic "Corrupt PNG image: ..." or,
+//     for ancillary chunks past the memory limit, EOutOfMemory. A PNG
+//     built around the input fails only if the reference finds it invalid;
+//   - a damaged PNG signature or a refused format fails with
+//     EInvalidGraphic before anything is read past its first bytes.
 // Any other failure, a crash or a difference aborts.
 //
 // Nothing is capped: a header may promise 65535 x 65535 pixels over a
 // 20-byte input, and must then fail at once without allocating for them.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "image/ici_encode.h"
 #include "image/ici_image.h"
+#include "image/picture_format.h"
 #include "image/tga_source.h"
 #include "platform/failure.h"
+#include "png_frame.h"
 #include "testing/memory_file.h"
 #include "testing/reference_ici.h"
+#include "testing/reference_png.h"
 
 namespace {
 
@@ -42,10 +65,12 @@ namespace {
 
 // The options the input's last bytes choose.
 struct Options {
-  unsigned variant;  // 0: the header as it is
+  unsigned variant;  // 0: the file as it is
   uint64_t band_bytes;
 };
 constexpr size_t kOptionBytes = 3;
+constexpr unsigned kFirstPngVariant = 128;
+constexpr unsigned kFirstWrappedPngVariant = 192;
 
 Options OptionsFrom(const uint8_t* last_bytes) {
   // 0 to 65535 bytes of pixels a band: from one row a band up to every row
@@ -64,7 +89,7 @@ constexpr Variant kVariants[] = {
 };
 constexpr unsigned kVariantCount = sizeof kVariants / sizeof kVariants[0];
 
-// The file with its header rewritten as `variant` (1 to 255) chooses: the
+// The file with its header rewritten as `variant` (1 to 127) chooses: the
 // variant, and for those without an index, whether a colour map is there.
 void Rewrite(std::string& tga, unsigned variant) {
   if (variant == 0 || tga.size() < 18) return;
@@ -76,33 +101,71 @@ void Rewrite(std::string& tga, unsigned variant) {
   tga[16] = static_cast<char>(chosen.depth);
 }
 
-void CheckConversion(std::string_view tga, const Options& options,
-                     const std::optional<std::string>& expected, const pelorin::EncoderPath& path) {
-  pelorin::testing::MemorySource file{std::string(tga)};
-  pelorin::testing::MemorySink sink;
+// What the conversion of a file must come to.
+struct Expectation {
+  pelorin::PictureFormat format;
+  // The ICI image, or nothing when the file must fail.
+  std::optional<std::string> ici;
+  // A PNG built around the input: it fails only as the reference does.
+  bool wrapped_png = false;
+};
 
-  pelorin::TgaSource source(file);
-  try {
-    source.ReadHeader();
-    source.RequireAllPixels();
-    pelorin::WriteIciImage(source, sink, options.band_bytes, path);
-  } catch (const pelorin::EInOutError& failure) {
-    if (failure.code() != pelorin::kReadBeyondEndOfFile) Fail("unexpected I/O failure", path.name);
-    if (expected) Fail("a complete file failed as short", path.name);
-    // Only run-length data and colour indices are checked as they are
-    // decoded; every other shortfall is found before anything is written.
-    const pelorin::TgaLayout& layout = source.layout();
-    if (!layout.run_length_encoded && layout.pixel_kind != pelorin::TgaPixelKind::kIndex8 &&
-        !sink.empty())
-      Fail("a short file had bytes written before it failed", path.name);
+void CheckTgaFailure(const pelorin::Failure& failure, const Expectation& expected,
+                     const pelorin::PictureSource* picture, const pelorin::testing::MemorySink& sink,
+                     const char* path) {
+  const auto* in_out = dynamic_cast<const pelorin::EInOutError*>(&failure);
+  if (!in_out || in_out->code() != pelorin::kReadBeyondEndOfFile)
+    Fail("unexpected failure of a TGA", path);
+  if (expected.ici) Fail("a complete TGA failed as short", path);
+  // Only run-length data and colour indices are checked as they are
+  // decoded; every other shortfall is found before anything is written.
+  const auto* tga = dynamic_cast<const pelorin::TgaSource*>(picture);
+  const bool checked_late = tga && (tga->layout().run_length_encoded ||
+                                    tga->layout().pixel_kind == pelorin::TgaPixelKind::kIndex8);
+  if (!checked_late && !sink.empty()) Fail("a short TGA had bytes written before it failed", path);
+}
+
+void CheckPngFailure(const pelorin::Failure& failure, const Expectation& expected,
+                     const char* path) {
+  if (expected.wrapped_png && expected.ici) Fail("a valid PNG failed", path);
+  if (const auto* in_out = dynamic_cast<const pelorin::EInOutError*>(&failure)) {
+    if (in_out->code() != pelorin::kReadBeyondEndOfFile) Fail("unexpected I/O failure", path);
     return;
-  } catch (const pelorin::Failure& failure) {
-    std::fprintf(stderr, "conversion_fuzzer: %s: %s\n", failure.class_name(),
-                 failure.message().c_str());
-    Fail("unexpected failure class", path.name);
   }
-  if (!expected) Fail("a short file converted", path.name);
-  if (sink.bytes() != *expected) Fail("ICI bytes differ from the reference", path.name);
+  if (dynamic_cast<const pelorin::EInvalidGraphic*>(&failure)) {
+    if (failure.message().rfind("Corrupt PNG image: ", 0) != 0)
+      Fail("a PNG's failure message does not say it is corrupt", path);
+    return;
+  }
+  if (dynamic_cast<const pelorin::EOutOfMemory*>(&failure) && !expected.wrapped_png) return;
+  Fail("unexpected failure class for a PNG", path);
+}
+
+void CheckConversion(std::string_view bytes, const Options& options, const Expectation& expected,
+                     const pelorin::EncoderPath& path) {
+  pelorin::testing::MemorySource file{std::string(bytes)};
+  pelorin::testing::MemorySink sink;
+  std::unique_ptr<pelorin::PictureSource> picture;
+  try {
+    picture = pelorin::OpenPicture(file);
+    pelorin::WriteIciImage(*picture, sink, options.band_bytes, path);
+  } catch (const pelorin::Failure& failure) {
+    switch (expected.format.kind) {
+      case pelorin::PictureFormat::kTga:
+        CheckTgaFailure(failure, expected, picture.get(), sink, path.name);
+        return;
+      case pelorin::PictureFormat::kPng:
+        CheckPngFailure(failure, expected, path.name);
+        return;
+      case pelorin::PictureFormat::kDamagedPng:
+      case pelorin::PictureFormat::kRefused:
+        if (!dynamic_cast<const pelorin::EInvalidGraphic*>(&failure) || picture)
+          Fail("a refused picture failed the wrong way", path.name);
+        return;
+    }
+  }
+  if (!expected.ici) Fail("a picture converted that must fail", path.name);
+  if (sink.bytes() != *expected.ici) Fail("ICI bytes differ from the reference", path.name);
 }
 
 }  // namespace
@@ -110,13 +173,41 @@ void CheckConversion(std::string_view tga, const Options& options,
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kOptionBytes) return 0;
   const Options options = OptionsFrom(data + size - kOptionBytes);
-  std::string tga(reinterpret_cast<const char*>(data), size - kOptionBytes);
-  Rewrite(tga, options.variant);
-  const std::optional<std::string> expected = pelorin::testing::ReferenceConversion(tga);
+  std::string file(reinterpret_cast<const char*>(data), size - kOptionBytes);
+  Expectation expected = {};
+  if (options.variant >= kFirstWrappedPngVariant) {
+    file = pelorin::fuzzing::WrapPng(file, options.variant - kFirstWrappedPngVariant);
+    expected.wrapped_png = true;
+  } else if (options.variant >= kFirstPngVariant) {
+    file = pelorin::fuzzing::MendPng(file, options.variant - kFirstPngVariant);
+  } else {
+    Rewrite(file, options.variant);
+  }
+
+  expected.format =
+      pelorin::IdentifyPicture(reinterpret_cast<const uint8_t*>(file.data()),
+                               std::min(file.size(), pelorin::kFormatDecidingBytes));
+  switch (expected.format.kind) {
+    case pelorin::PictureFormat::kTga:
+      expected.ici = pelorin::testing::ReferenceConversion(file);
+      break;
+    case pelorin::PictureFormat::kPng: {
+      // A row's buffers are the one allocation that grows with the header;
+      // past a million pixels they outgrow what the fuzzer allows any
+      // single allocation, so such rows are left to the end-to-end tests.
+      const auto header = pelorin::testing::ReadPngHeader(file);
+      if (header && header->width > (uint32_t{1} << 20)) return 0;
+      expected.ici = pelorin::testing::ReferencePngIci(file);
+      break;
+    }
+    case pelorin::PictureFormat::kDamagedPng:
+    case pelorin::PictureFormat::kRefused:
+      break;
+  }
 
   pelorin::EncoderPathList paths = pelorin::AllEncoderPaths();
   for (size_t i = 0; i < paths.count; ++i) {
-    if (paths.paths[i].supported()) CheckConversion(tga, options, expected, paths.paths[i]);
+    if (paths.paths[i].supported()) CheckConversion(file, options, expected, paths.paths[i]);
   }
   return 0;
 }
