@@ -1,17 +1,20 @@
 #!/usr/bin/env python3
 """Writes the conversion fuzzer's seed corpus into fuzz/corpus/.
 
-Each seed is a small TGA (or what passes for one) chosen for an edge of the
-conversion: empty images, files short by one byte, a header that promises
-far more than the file holds, and images cut into several bands of rows.
-Like every fuzz input, a seed ends in three option bytes that are not part
-of the file: a variant (0 keeps the header as it is) and the band size,
-little-endian, in bytes of pixels. Run it again
-after changing it, and commit the result.
+Each seed is a small TGA (or what passes for one) or PNG chosen for an edge
+of the conversion: empty images, files short by one byte, a header that
+promises far more than the file holds, images cut into several bands of
+rows, every kind of PNG, plain and interlaced, and PNGs broken in each way
+that matters. Like every fuzz input, a seed ends in three option bytes that
+are not part of the file: a variant (0 keeps the file as it is; 192 and up
+build a PNG around the seed, see conversion_fuzzer.cc) and the band size,
+little-endian, in bytes of pixels. Run it again after changing it, and
+commit the result.
 """
 
 import os
 import struct
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CORPUS = os.path.join(HERE, "corpus")
@@ -175,11 +178,104 @@ EDGES = {
 SEEDS.update(EDGES)
 
 
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(
+        ">I", zlib.crc32(kind + data))
+
+
+# Every colour type and bit depth PNG allows, in the fuzzer's order.
+PNG_KINDS = [(0, 1), (0, 2), (0, 4), (0, 8), (0, 16), (2, 8), (2, 16), (3, 1),
+             (3, 2), (3, 4), (3, 8), (4, 8), (4, 16), (6, 8), (6, 16)]
+CHANNELS = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}
+ADAM7 = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4),
+         (1, 0, 2, 2), (0, 1, 1, 2)]
+
+
+def scanlines(width, height, colour_type, depth, interlaced, filters=(0,)):
+    """Rows of changing samples, each with its filter byte (the bytes are
+    not filtered: any bytes are valid data for every filter)."""
+    row_bits = CHANNELS[colour_type] * depth
+    passes = ADAM7 if interlaced else [(0, 0, 1, 1)]
+    out, n = bytearray(), 0
+    for x0, y0, dx, dy in passes:
+        pass_width = max(0, (width - x0 + dx - 1) // dx)
+        pass_height = max(0, (height - y0 + dy - 1) // dy)
+        if pass_width == 0:
+            continue
+        for row in range(pass_height):
+            out.append(filters[n % len(filters)])
+            n += 1
+            out += bytes(((row * 31 + i * 7 + n) & 0xFF
+                          for i in range((pass_width * row_bits + 7) // 8)))
+    return bytes(out)
+
+
+def png(width, height, colour_type, depth, interlaced=False, data=None,
+        before_idat=b"", idat_bytes=0, after_iend=b""):
+    if data is None:
+        data = scanlines(width, height, colour_type, depth, interlaced,
+                         (0, 1, 2, 3, 4))
+    stream = zlib.compress(data)
+    pieces = [stream[i:i + idat_bytes]
+              for i in range(0, len(stream), idat_bytes)] if idat_bytes else [stream]
+    ihdr = struct.pack(">IIBBBBB", width, height, depth, colour_type, 0, 0,
+                       1 if interlaced else 0)
+    plte = chunk(b"PLTE", bytes(range(0, 250, 1))[:3 * 40]) if colour_type == 3 else b""
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + plte + before_idat +
+            b"".join(chunk(b"IDAT", piece) for piece in pieces) +
+            chunk(b"IEND", b"") + after_iend)
+
+
+# name: (file, variant, band bytes)
+PNG_SEEDS = {}
+for colour_type, depth in PNG_KINDS:
+    for interlaced in (False, True):
+        name = "png_type%d_depth%d%s" % (colour_type, depth,
+                                        "_interlaced" if interlaced else "")
+        # 11 x 7: odd, so that some passes are narrow; bands of two rows.
+        PNG_SEEDS[name] = (png(11, 7, colour_type, depth, interlaced), 0,
+                           2 * 11 * 4)
+GOOD = png(5, 4, 6, 8)
+PNG_SEEDS.update({
+    "png_one_by_one_interlaced": (png(1, 1, 6, 8, True), 0, ONE_BAND),
+    "png_three_by_two_interlaced": (png(3, 2, 0, 16, True), 0, ONE_BAND),
+    "png_keyed_grey16": (png(4, 2, 0, 16, before_idat=chunk(
+        b"tRNS", bytes((0x00, 0x2A)))), 0, ONE_BAND),
+    "png_keyed_rgb8": (png(4, 2, 2, 8, before_idat=chunk(
+        b"tRNS", bytes((0, 9, 0, 10, 0, 11)))), 0, ONE_BAND),
+    "png_palette_short_trns": (png(6, 3, 3, 8, before_idat=chunk(
+        b"tRNS", bytes((0, 128, 255)))), 0, ONE_BAND),
+    "png_one_byte_idat_chunks": (png(5, 4, 2, 8, idat_bytes=1), 0, ONE_BAND),
+    "png_unknown_ancillary_chunk": (png(3, 3, 4, 8, before_idat=chunk(
+        b"teSt", b"hello")), 0, ONE_BAND),
+    "png_after_iend": (png(3, 3, 0, 8, after_iend=b"trailing"), 0, ONE_BAND),
+    "png_cut_in_idat": (GOOD[:len(GOOD) - 20], 0, ONE_BAND),
+    "png_without_iend": (GOOD[:-12], 0, ONE_BAND),
+    "png_ihdr_checksum": (GOOD[:29] + bytes((GOOD[29] ^ 1,)) + GOOD[30:], 0,
+                          ONE_BAND),
+    "png_damaged_signature": (GOOD[:4] + GOOD[5:], 0, ONE_BAND),
+    "png_giant_header": (png(65535, 65535, 6, 16, data=b"\0" * 64), 0,
+                         ONE_BAND),
+    # Scanlines for the fuzzer to build a PNG around: 6 x 5 pixels (the
+    # first two bytes), 15 palette entries where there is a palette, then
+    # the rows.
+    "png_built_around_rgba8": (bytes((5, 4)) + scanlines(6, 5, 6, 8, False,
+                                                         (0, 1, 2, 3, 4)),
+                               192 + 13, ONE_BAND),
+    "png_built_around_palette4_interlaced": (
+        bytes((5, 4, 14)) + bytes(range(45)) + scanlines(6, 5, 3, 4, True),
+        192 + 9 + 15, ONE_BAND),
+})
+
+
 def main():
     os.makedirs(CORPUS, exist_ok=True)
     for name, (data, band_bytes) in SEEDS.items():
         with open(os.path.join(CORPUS, name + ".tga"), "wb") as out:
             out.write(data + struct.pack("<BH", 0, band_bytes))
+    for name, (data, option, band_bytes) in PNG_SEEDS.items():
+        with open(os.path.join(CORPUS, name + ".png"), "wb") as out:
+            out.write(data + struct.pack("<BH", option, band_bytes))
 
 
 if __name__ == "__main__":
