@@ -10,12 +10,10 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "testing/broken_run_length_tga.h"
 #include "testing/case_name.h"
 #include "testing/child_process.h"
 #include "testing/console_texts.h"
@@ -24,63 +22,22 @@
 #include "testing/output_naming.h"
 #include "testing/process_io.h"
 #include "testing/reference_ici.h"
+#include "testing/run_length_sources.h"
 #include "testing/temp_dir.h"
-#include "testing/tga_fixture.h"
 
 namespace pelorin::testing {
 namespace {
 
 const char kSource[] = "source.tga";
 
-// Each source spans several bands.
-std::string TrueColour32() {
-  return MakeTgaFile(VariantFields(10, 32, 700, 400), "",
-                     RunLengthPackets(RandomBytes(size_t{4} * 700 * 400, 21), 4));
-}
-
-// Long runs of one colour, which cross rows and bands.
-std::string TrueColour24InRuns() {
-  const size_t pixels = size_t{1000} * 700;
-  const std::string colours = RandomBytes(3 * (pixels / 300 + 1), 22);
-  std::string stored;
-  for (size_t pixel = 0; pixel < pixels; ++pixel) stored += colours.substr(3 * (pixel / 300), 3);
-  return MakeTgaFile(VariantFields(10, 24, 1000, 700), "", RunLengthPackets(stored, 3));
-}
-
-std::string GreyWithAlpha() {
-  return MakeTgaFile(VariantFields(11, 16, 999, 600), "",
-                     RunLengthPackets(RandomBytes(size_t{2} * 999 * 600, 23), 2));
-}
-
-std::string ColourMapped() {
-  TgaFields fields = MappedFields(600, 500, 40, 16);
-  fields.image_type = 9;
-  std::string indices = RandomBytes(size_t{600} * 500, 24);
-  for (char& index : indices) index = static_cast<char>(static_cast<uint8_t>(index) % 40);
-  return MakeTgaFile(fields, RandomBytes(2 * 40, 25), RunLengthPackets(indices, 1));
-}
-
-struct SourceCase {
-  const char* name;
-  std::string (*tga)();
-};
-void PrintTo(const SourceCase& c, std::ostream* out) { *out << c.name; }
-
-const SourceCase kSources[] = {
-    {"TrueColour32", TrueColour32},
-    {"TrueColour24InRuns", TrueColour24InRuns},
-    {"GreyWithAlpha", GreyWithAlpha},
-    {"ColourMapped", ColourMapped},
-};
-
-class RunLengthSource : public ::testing::TestWithParam<std::tuple<Naming, SourceCase>> {
+class RunLengthConversion : public ::testing::TestWithParam<std::tuple<Naming, RunLengthSource>> {
  protected:
   void SetUp() override { SkipUnlessPossible(std::get<0>(GetParam())); }
 
   TempDir dir_;
 };
 
-TEST_P(RunLengthSource, ConvertsToTheExactBytes) {
+TEST_P(RunLengthConversion, ConvertsToTheExactBytes) {
   const auto& [naming, source] = GetParam();
   const std::string tga = source.tga();
   const std::optional<std::string> expected = ReferenceConversion(tga);
@@ -98,9 +55,9 @@ TEST_P(RunLengthSource, ConvertsToTheExactBytes) {
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{kSource, "tic.ici"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, RunLengthSource,
+INSTANTIATE_TEST_SUITE_P(Sources, RunLengthConversion,
                          ::testing::Combine(::testing::Values(kUnnamed, kNamed),
-                                            ::testing::ValuesIn(kSources)),
+                                            ::testing::ValuesIn(RunLengthSources())),
                          CaseName());
 
 // A few KiB that promise 12.9 GB: the first band is written near the end of
