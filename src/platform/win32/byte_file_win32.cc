@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/byte_file.h"
 #include "platform/failure.h"
 #include "platform/interrupt_cleanup.h"
-#include "platform/path.h"
 #include "platform/temporary_name.h"
+#include "platform/win32/output_target.h"
 #include "platform/win32/replacement_file_win32.h"
 #include "platform/win32/sparse_mark.h"
 #include "platform/win32/wide_text.h"
@@ -115,9 +114,12 @@ bool IsRemote(HANDLE handle) {
 // It is sparse while it is written (see sparse_mark.h).
 class Win32ReplacementFile : public ReplacementFile {
  public:
-  Win32ReplacementFile(std::wstring full_target, SparseMarker marker)
+  // Replaces the file at `api_target` (in the file API's form); failures
+  // name `full_target`, the path the user's run gave.
+  Win32ReplacementFile(std::wstring full_target, const std::wstring& api_target,
+                       SparseMarker marker)
       : full_target_(std::move(full_target)),
-        rename_info_(RenameOverInfo(ApiPathFor(full_target_))),
+        rename_info_(RenameOverInfo(api_target)),
         marker_(std::move(marker)),
         // Nothing for an interruption to remove: the system does it.
         cleanup_("") {}
@@ -246,12 +248,14 @@ std::unique_ptr<ReplacementFile> CreateReplacementFile(const std::string& path) 
 
 std::unique_ptr<ReplacementFile> CreateReplacementFile(const std::string& path,
                                                        SparseMarker marker) {
-  std::wstring target = WideFromUtf8(path);
-  std::wstring api_target = ApiPathFor(target);
-  std::wstring full_target = FullPathOf(target);
+  const std::wstring full_target = FullPathOf(WideFromUtf8(path));
   auto refuse = [&full_target](DWORD error) {
     return EFCreateError(Utf8FromWide(full_target), SystemErrorText(error));
   };
+  // A tic.ici that is a symbolic link is written through: from here on,
+  // everything concerns the file the link leads to.
+  const std::wstring target = OutputTargetOf(full_target);
+  const std::wstring api_target = ApiPathFor(target);
 
   // The rename at the end would fail on a directory, a read-only file or a
   // file another program holds open, but only after all the work: try
@@ -274,13 +278,14 @@ std::unique_ptr<ReplacementFile> CreateReplacementFile(const std::string& path,
                               ? 0
                               : attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
 
-  std::string_view directory = DirectoryPartOf(path);
-  std::string_view name = std::string_view(path).substr(directory.size());
-  auto file = std::make_unique<Win32ReplacementFile>(full_target, std::move(marker));
+  // The target is a full path: its folder ends at its last separator.
+  const size_t folder_end = target.find_last_of(L"\\/") + 1;
+  const std::string name = Utf8FromWide(target.substr(folder_end));
+  auto file = std::make_unique<Win32ReplacementFile>(full_target, api_target, std::move(marker));
   for (unsigned attempt = 0;; ++attempt) {
-    std::string temporary(directory);
-    temporary += TemporaryFileName(name, GetCurrentProcessId(), attempt);
-    DWORD error = file->Create(ApiPathFor(WideFromUtf8(temporary)),
+    std::wstring temporary = target.substr(0, folder_end) +
+                             WideFromUtf8(TemporaryFileName(name, GetCurrentProcessId(), attempt));
+    DWORD error = file->Create(ApiPathFor(temporary),
                                kept_attributes != 0 ? kept_attributes : FILE_ATTRIBUTE_NORMAL);
     if (error == ERROR_SUCCESS) return file;
     // A name left behind by a run that was killed is skipped.
