@@ -33,7 +33,7 @@ std::string ColourMapped() {
   fields.image_type = 9;
   std::string indices = RandomBytes(size_t{600} * 500, 24);
   for (char& index : indices) index = static_cast<char>(static_cast<uint8_t>(index) % 40);
-  return MakeTgaFile(fields, RandomBytes(2 * 40, 25), RunLengthPackets(indices, 1));
+  return MakeTgaFile(fields, RandomBytes(size_t{2} * 40, 25), RunLengthPackets(indices, 1));
 }
 
 }  // namespace
