@@ -157,8 +157,8 @@ class Win32ReplacementFile : public ReplacementFile {
       api_temporary_ = api_temporary;
     });
     if (!ran) return ERROR_OPERATION_ABORTED;
-    // Before the first write. A file system that refuses leaves the file as
-    // it was, and NTFS fills its gaps with zeros, as it always did.
+    // Before the first write. A file system without sparse files refuses,
+    // and the file is written as it always was.
     if (error == ERROR_SUCCESS) sparse_ = marker_(handle_, true);
     return error;
   }
@@ -278,8 +278,9 @@ std::unique_ptr<ReplacementFile> CreateReplacementFile(const std::string& path,
                               ? 0
                               : attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
 
-  // The target is a full path: its folder ends at its last separator.
-  const size_t folder_end = target.find_last_of(L"\\/") + 1;
+  // The target is a full path, whose folder ends at its last separator
+  // (or at the drive's colon, should the system have left it relative).
+  const size_t folder_end = target.find_last_of(L"\\/:") + 1;
   const std::string name = Utf8FromWide(target.substr(folder_end));
   auto file = std::make_unique<Win32ReplacementFile>(full_target, api_target, std::move(marker));
   for (unsigned attempt = 0;; ++attempt) {
