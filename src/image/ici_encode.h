@@ -12,6 +12,9 @@
 
 namespace pelorin {
 
+// An ICI pixel is 3 bytes: the 5-6-5 colour, low byte first, and the alpha.
+constexpr uint64_t kIciBytesPerPixel = 3;
+
 // Encodes `count` TGA pixels (4 bytes each) into `count` ICI pixels (3 bytes
 // each). Writes exactly 3·count bytes; neither pointer needs any alignment;
 // the ranges must not overlap.

@@ -1,4 +1,4 @@
-// The ICI image format, and its making from a TGA source.
+// The ICI image format, and its making from a picture.
 //
 // An ICI file is nothing but pixels: no header, no magic, no size fields and
 // no trailer, 3·w·h bytes in all. Each pixel is three bytes:
@@ -23,29 +23,28 @@
 //   08 04 08 08  one step each →  21 08 01
 //   10 20 30 40                →  02 31 08
 //
-// Rows come in the reverse of their stored order: the first ICI row is the
-// last stored TGA row. A TGA stored bottom-up, as usual, so yields an ICI
-// image that runs from top to bottom. Within a row, pixels go left to right.
-// Stored rows P0 P1 / P2 P3 give P2 P3 P0 P1.
+// Within a row, pixels go left to right. Which row comes first is the
+// source format's rule: a TGA's rows come in the reverse of their stored
+// order (stored rows P0 P1 / P2 P3 give P2 P3 P0 P1), so that a TGA stored
+// bottom-up, as usual, yields an ICI image that runs from top to bottom; a
+// PNG's rows, stored top first, come in their stored order. Either way the
+// picture is upright on the device.
 //
-// The image is made in bands of whole rows: a band of source is read in one
-// piece, widened and encoded, and written at its place in the file. Only a
-// band's worth of source and of ICI bytes is ever held, so memory stays flat
-// whatever the image size. Uncompressed sources are read from their last
-// band to their first and written front to back; run-length encoded ones
-// can only be decoded from the front, so they are written back to front.
+// The image is made in bands of whole rows: a band is decoded, widened and
+// encoded, and written at its place in the file. Only a band's worth of
+// pixels and of ICI bytes is ever held, so memory stays flat whatever the
+// image size.
 #ifndef PELORIN_IMAGE_ICI_IMAGE_H_
 #define PELORIN_IMAGE_ICI_IMAGE_H_
 
 #include <cstdint>
 
 #include "image/ici_encode.h"
-#include "image/tga_source.h"
+#include "image/picture_source.h"
+#include "image/tga_format.h"
 #include "platform/byte_file.h"
 
 namespace pelorin {
-
-constexpr uint64_t kIciBytesPerPixel = 3;
 
 // About this much source is read at a time: large enough that system calls
 // cost little, small enough that a band and its encoding stay in the core's
@@ -62,14 +61,12 @@ struct BandLayout {
 // bytes each, at least one row a band.
 BandLayout LayOutBands(ImageSize size, uint64_t band_bytes);
 
-// Writes the whole ICI image of `source`, whose header has been read, into
-// `sink`, in bands of about `band_bytes` (the program passes kBandBytes),
-// encoded by `encoder`. Call TgaSource::RequireAllPixels first; pixels that
-// still come up short, run-length data that ends early and colour indices
-// outside the map raise "Read beyond end of file". Raises EOutOfMemory when
-// the band buffers cannot be had; any failure ends the writing where it
-// arose.
-void WriteIciImage(TgaSource& source, ByteSink& sink, uint64_t band_bytes,
+// Writes the whole ICI image of `source` into `sink`, in bands of about
+// `band_bytes` (the program passes kBandBytes), encoded by `encoder`. A TGA
+// source must have read its header and passed RequireAllPixels. Whatever
+// the source raises (a short or corrupt picture) ends the writing where it
+// arose; EOutOfMemory when the band buffers cannot be had.
+void WriteIciImage(PictureSource& source, ByteSink& sink, uint64_t band_bytes,
                    const EncoderPath& encoder);
 
 }  // namespace pelorin

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "image/tga_source.h"
 #include "platform/failure.h"
 #include "testing/bytes.h"
 #include "testing/case_name.h"

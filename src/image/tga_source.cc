@@ -1,5 +1,7 @@
 #include "image/tga_source.h"
 
+#include <algorithm>
+
 #include "platform/failure.h"
 
 namespace pelorin {
@@ -67,6 +69,48 @@ void TgaSource::ReadRows(uint32_t first_row, uint32_t row_count, uint8_t* into) 
 
 RunLengthDecoder TgaSource::RunLengthPixels() {
   return {file_, layout_.pixel_offset, StoredBytesPerPixel(layout_.pixel_kind)};
+}
+
+uint64_t TgaSource::Start(uint64_t band_bytes, const EncoderPath& encoder) {
+  const ImageSize size = layout_.size;
+  if (size.width == 0 || size.height == 0) return 0;
+  // At most 65535 rows.
+  band_rows_ = static_cast<uint32_t>(RowsPerBand(size.width, size.height, band_bytes));
+  if (layout_.pixel_kind == TgaPixelKind::kIndex8) table_ = ReadColourTable();
+  band_encoder_ =
+      std::make_unique<TgaBandEncoder>(layout_, band_rows_, table_ ? &*table_ : nullptr, encoder);
+  if (layout_.run_length_encoded) run_length_.emplace(RunLengthPixels());
+  return band_rows_;
+}
+
+std::optional<IciBand> TgaSource::NextBand() {
+  if (!band_encoder_) return std::nullopt;
+  const uint32_t height = layout_.size.height;
+  if (layout_.run_length_encoded) {
+    // From the first stored row on.
+    const uint32_t next = started_bands_ ? band_first_ + band_count_ : 0;
+    if (next == height) return std::nullopt;
+    band_first_ = next;
+    band_count_ = std::min(band_rows_, height - next);
+  } else {
+    // From the last stored row back.
+    const uint32_t end = started_bands_ ? band_first_ : height;
+    if (end == 0) return std::nullopt;
+    band_count_ = std::min(band_rows_, end);
+    band_first_ = end - band_count_;
+  }
+  started_bands_ = true;
+  // The ICI rows of stored rows first to end - 1 start where those of the
+  // rows after them end.
+  return IciBand{uint64_t{height} - band_first_ - band_count_, band_count_, false};
+}
+
+void TgaSource::EncodeBand(uint8_t* ici) {
+  if (run_length_)
+    run_length_->Decode(uint64_t{layout_.size.width} * band_count_, band_encoder_->stored());
+  else
+    ReadRows(band_first_, band_count_, band_encoder_->stored());
+  band_encoder_->Encode(band_count_, ici);
 }
 
 }  // namespace pelorin

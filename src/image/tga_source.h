@@ -1,10 +1,15 @@
-// The TGA source: one TGA file, read at absolute offsets. Which files are
-// read, and how, is stated in tga_format.h.
+// The TGA source: one TGA file, read at absolute offsets, and made into
+// bands of ICI rows. Which files are read, and how, is stated in
+// tga_format.h.
 #ifndef PELORIN_IMAGE_TGA_SOURCE_H_
 #define PELORIN_IMAGE_TGA_SOURCE_H_
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 
+#include "image/picture_source.h"
+#include "image/tga_band_encoder.h"
 #include "image/tga_format.h"
 #include "image/tga_pixels.h"
 #include "image/tga_rle.h"
@@ -12,7 +17,10 @@
 
 namespace pelorin {
 
-class TgaSource {
+// Its ICI rows are the stored rows last first: an uncompressed file is read
+// from its last band, so the ICI image is written front to back; run-length
+// encoded data is decoded from the front, so its bands go back to front.
+class TgaSource final : public PictureSource {
  public:
   // `file` must outlive the source.
   explicit TgaSource(ByteSource& file) : file_(file) {}
@@ -41,11 +49,29 @@ class TgaSource {
   // A decoder of the run-length encoded pixel data, from the first pixel.
   RunLengthDecoder RunLengthPixels();
 
+  // The picture, once the header has been read and RequireAllPixels passed.
+  // Short pixel data, run-length data that ends early and colour indices
+  // outside the map raise "Read beyond end of file".
+  uint64_t width() const override { return layout_.size.width; }
+  uint64_t Start(uint64_t band_bytes, const EncoderPath& encoder) override;
+  std::optional<IciBand> NextBand() override;
+  void EncodeBand(uint8_t* ici) override;
+
  private:
   void ReadExactly(uint64_t offset, uint8_t* into, uint64_t count);
 
   ByteSource& file_;
   TgaLayout layout_ = {};
+
+  // The bands: stored rows band_first_ to band_first_ + band_count_ - 1 are
+  // the band given last.
+  uint32_t band_rows_ = 0;
+  uint32_t band_first_ = 0;
+  uint32_t band_count_ = 0;
+  bool started_bands_ = false;
+  std::optional<ColourTable> table_;
+  std::unique_ptr<TgaBandEncoder> band_encoder_;
+  std::optional<RunLengthDecoder> run_length_;
 };
 
 // The number of bytes from the start of the file to the end of the stored
