@@ -19,6 +19,10 @@ namespace {
 // so that every piece of a row of small pixels starts on a whole byte.
 constexpr size_t kWideningPixels = 2048;
 
+// Deflate cannot give more than about 1032 bytes for every byte it takes
+// (a 258-byte match in 2 bits); a little over that is safe for any file.
+constexpr uint64_t kMostDeflatedPerByte = 1040;
+
 // The file is read in pieces of this size; libspng asks for 8 KiB at most.
 constexpr size_t kReadBytes = size_t{256} << 10;
 
@@ -48,7 +52,10 @@ std::unique_ptr<uint8_t[]> AllocateBuffer(uint64_t bytes) {
 // code: it is kept, and raised once libspng has returned.
 class PngSource::Stream {
  public:
-  explicit Stream(ByteSource& file) : file_(file), buffer_(AllocateBuffer(kReadBytes)) {}
+  explicit Stream(ByteSource& file)
+      : file_(file), file_size_(file.Size()), buffer_(AllocateBuffer(kReadBytes)) {}
+
+  uint64_t file_size() const { return file_size_; }
 
   static int Read(spng_ctx* /*context*/, void* user, void* into, size_t length) {
     return static_cast<Stream*>(user)->Read(static_cast<uint8_t*>(into), length);
@@ -103,6 +110,7 @@ class PngSource::Stream {
   }
 
   ByteSource& file_;
+  const uint64_t file_size_;
   std::unique_ptr<uint8_t[]> buffer_;
   uint64_t buffer_offset_ = 0;
   size_t buffer_bytes_ = 0;
@@ -133,6 +141,11 @@ PngSource::~PngSource() = default;
 
 uint64_t PngSource::Start(uint64_t band_bytes, const EncoderPath& encoder) {
   encoder_ = &encoder;
+  // A header may claim rows that no file of this size can hold, and their
+  // buffers are the one thing that grows with the header: such a file is
+  // short, and fails before anything is allocated for them.
+  if (PngRowBytes(format_, width_) + 1 > kMostDeflatedPerByte * stream_->file_size())
+    throw EInOutError(kReadBeyondEndOfFile);
   // Reads on to the first IDAT chunk: PLTE and tRNS are known from here on.
   Check(spng_decode_image(context_.get(), nullptr, 0, SPNG_FMT_RAW, SPNG_DECODE_PROGRESSIVE));
   spng_trns transparency = {};

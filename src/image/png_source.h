@@ -11,7 +11,10 @@
 // Failures:
 //   - a file that ends before its IEND chunk: EInOutError "Read beyond end
 //     of file", as a short TGA. The whole file is read to IEND before the
-//     last band is given, so that a checksum after the last row counts too;
+//     last band is given, so that a checksum after the last row counts too.
+//     So does a file too small to hold even one of the rows its header
+//     claims (deflate packs at most about 1032 bytes into one), before any
+//     memory is taken for them;
 //   - a corrupt file (a critical chunk's checksum, deflate data, header
 //     fields PNG does not allow, missing or unknown critical chunks, image
 //     data that ends before the last row): EInvalidGraphic "Corrupt PNG
