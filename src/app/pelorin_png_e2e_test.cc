@@ -570,6 +570,15 @@ const FailureCase kFailureCases[] = {
               PngChunk("IEND", "");
      },
      kCorrupt},
+    // Rows of a million pixels, the file far too small for one: its image
+    // data ends, and IEND follows.
+    {"StreamEndsInAWideFirstRow",
+     [] {
+       const std::string stream = ZlibStream(std::string(1000, '\0'));
+       return kPngFileSignature + PngChunk("IHDR", IhdrData(1000000, 2, 8, kPngRgba, false)) +
+              PngChunk("IDAT", stream) + PngChunk("IEND", "");
+     },
+     kCorrupt},
     // The eighth row's filter type.
     {"FilterType5",
      [] { return WithImageData(PhotoStream([](std::string& s) { s[7 * kPhotoScanline] = 5; })); },

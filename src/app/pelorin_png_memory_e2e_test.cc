@@ -213,8 +213,11 @@ TEST_P(HugeClaimPng, EndsWithoutMemoryGrowing) {
   EXPECT_GT(measured.peak_bytes, 0u) << "the end of the run was not caught";
   EXPECT_LT(measured.peak_bytes, kMemoryBound);
   // Such a file cannot convert: its data ends long before its last row.
+  // Whether it fails as corrupt, as short or for want of memory is the
+  // program's choice.
   EXPECT_TRUE(
       FailedWithMessageStarting(measured.run, kSource, "EInvalidGraphic", "Corrupt PNG image: ") ||
+      FailedWith(measured.run, kSource, "EInOutError", "Read beyond end of file") ||
       FailedWith(measured.run, kSource, "EOutOfMemory", "Out of memory"))
       << measured.run.err;
   EXPECT_EQ(ReadFileBytes(dir_ / "tic.ici"), kOlderResult);
