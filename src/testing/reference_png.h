@@ -47,6 +47,12 @@ struct ReferencePngImage {
 // an ancillary chunk drops that chunk), a missing or unknown critical chunk,
 // header fields PNG does not allow, or image data that does not inflate to
 // every scanline with a valid filter type.
+//
+// Where the conversion's rules leave a file's fate open, it holds to PNG's
+// own and finds nothing, though libspng converts such a file: a zlib stream
+// whose end or Adler-32 check is missing after the last row, image data
+// that goes on past it, PLTE in a grey image, a tRNS of the wrong length or
+// in a colour type with alpha, a tRNS longer than PLTE.
 std::optional<ReferencePngImage> ReferencePngDecode(std::string_view png);
 
 // The ICI image of `png`, its rows in stored order; nothing when it does

@@ -299,6 +299,23 @@ const BrokenCase kBrokenCases[] = {
     {"FilterType5", WithScanlines([](std::string& s) { s[0] = 5; })},
     {"DataEndsEarly", WithScanlines([](std::string& s) { s.pop_back(); })},
     {"DataGoesOn", WithScanlines([](std::string& s) { s += '\0'; })},
+    {"StreamWithoutItsAdlerCheck",
+     [] {
+       const std::string png = MakePng(TwoByTwo());
+       const std::string stream = ZlibStream(PngScanlines(TwoByTwo()));
+       return png.substr(0, *FindPngChunk(png, "IDAT")) +
+              PngChunk("IDAT", stream.substr(0, stream.size() - 4)) + PngChunk("IEND", "");
+     }()},
+    {"PlteInAGreyImage", MakePng([] {
+       PngSpec spec = Spec(2, kPngGrey, 8, Bytes({1, 2}));
+       spec.plte = kThreeEntries;
+       return spec;
+     }())},
+    {"TrnsOfTheWrongLength", MakePng(WithTransparency(Spec(2, kPngGrey, 8, Bytes({1, 2})),
+                                                      Bytes({0, 1, 0})))},
+    {"TrnsWithAlpha", PngWith([](PngSpec& s) { s.trns = Bytes({0, 1, 0, 2, 0, 3}); })},
+    {"TrnsLongerThanPlte",
+     MakePng(Palette(2, 8, Bytes({0, 1}), kThreeEntries, Bytes({1, 2, 3, 4})))},
     {"DeflateDataBroken",
      [] {
        std::string png = MakePng(TwoByTwo());
