@@ -201,7 +201,7 @@ const VariantCase kVariantCases[] = {
     {"TrueColour32", 2, 32, 0}, {"TrueColour24", 2, 24, 0}, {"TrueColour16", 2, 16, 0},
     {"TrueColour15", 2, 15, 0}, {"Grey8", 3, 8, 0},         {"GreyAlpha16", 3, 16, 0},
     {"Mapped32", 1, 8, 32},     {"Mapped24", 1, 8, 24},     {"Mapped16", 1, 8, 16},
-    {"Mapped15", 1, 8, 15},
+    {"Mapped15", 1, 8, 15},     {"MappedGrey", 1, 8, 8},
 };
 
 class WriteIciImageVariantTest

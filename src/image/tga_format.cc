@@ -23,6 +23,12 @@ std::optional<TgaPixelKind> ColourKind(unsigned bits) {
   }
 }
 
+// The kind of a colour-map entry of `bits`: a colour, or a grey level.
+std::optional<TgaPixelKind> EntryKind(unsigned bits) {
+  if (bits == 8) return TgaPixelKind::kGrey8;
+  return ColourKind(bits);
+}
+
 // The kind of pixel a header names, or nothing when it names no variant.
 std::optional<TgaPixelKind> PixelKind(unsigned image_type, unsigned map_type, unsigned depth,
                                       unsigned entry_bits) {
@@ -38,7 +44,7 @@ std::optional<TgaPixelKind> PixelKind(unsigned image_type, unsigned map_type, un
       return std::nullopt;
     case 1:
     case 9:
-      if (depth == 8 && map_type == 1 && ColourKind(entry_bits)) return TgaPixelKind::kIndex8;
+      if (depth == 8 && map_type == 1 && EntryKind(entry_bits)) return TgaPixelKind::kIndex8;
       return std::nullopt;
     default:
       return std::nullopt;
@@ -88,7 +94,7 @@ TgaLayout TgaLayoutOf(const uint8_t* header, size_t length) {
     const uint16_t map_length = Little16(header + 5);
     map_bytes = uint64_t{map_length} * ((entry_bits + 7) / 8);
     layout.colour_map = TgaColourMap{map_offset, Little16(header + 3), map_length,
-                                     ColourKind(entry_bits).value_or(TgaPixelKind::kBgra32)};
+                                     EntryKind(entry_bits).value_or(TgaPixelKind::kBgra32)};
   }
   layout.pixel_offset = map_offset + map_bytes;
   return layout;

@@ -24,8 +24,8 @@
 //   2, 10 (RLE)     true colour    15, 16, 24, 32    colour-map type 0 or 1
 //   3, 11 (RLE)     greyscale      8, 16             colour-map type 0 or 1
 //   1, 9 (RLE)      colour-mapped  8 (an index)      colour-map type 1 and
-//                                                    entry size 15, 16, 24
-//                                                    or 32
+//                                                    entry size 8 (grey),
+//                                                    15, 16, 24 or 32
 //
 // True-colour and greyscale files skip a colour map that is present. Every
 // other file (an unknown image type, a depth its type does not allow, a
@@ -46,7 +46,8 @@
 //   8 grey   g gives blue = green = red = g; alpha 255
 //   16 grey  grey, then alpha
 //   index    the colour-map entry (index - first entry index), widened by
-//            the entry size as above
+//            the entry size as above; an entry of 8 bits is a grey level,
+//            widened as an 8-bit grey pixel
 //
 // Run-length encoded data (types 9, 10, 11) is a series of packets, each
 // starting with one byte: with its top bit set, one pixel value follows and
@@ -91,7 +92,7 @@ struct TgaColourMap {
   uint64_t offset;          // where its first entry is stored
   uint16_t first_index;     // the index that picks the first entry
   uint16_t length;          // how many entries it holds
-  TgaPixelKind entry_kind;  // kBgra32, kBgr24 or kRgb15
+  TgaPixelKind entry_kind;  // kBgra32, kBgr24, kRgb15 or kGrey8
 };
 
 // Where and how a file's pixels are stored.

@@ -66,6 +66,9 @@ const LayoutCase kLayoutCases[] = {
     {"Mapped16", Fields(1, 8, 1, 5, 16), TgaPixelKind::kIndex8, false, 18 + 10},
     {"Mapped15", Fields(1, 8, 1, 5, 15), TgaPixelKind::kIndex8, false, 18 + 10},
     {"RunLengthMapped", Fields(9, 8, 1, 300, 24), TgaPixelKind::kIndex8, true, 18 + 900},
+    // Entries of 8 bits are grey levels, as netpbm's pamtotga -cmap writes.
+    {"MappedGrey", Fields(1, 8, 1, 5, 8, "id"), TgaPixelKind::kIndex8, false, 18 + 2 + 5},
+    {"RunLengthMappedGrey", Fields(9, 8, 1, 256, 8), TgaPixelKind::kIndex8, true, 18 + 256},
     // Headers that look like a variant but are none: read the old way, 32
     // bits from byte 18, whatever the ID length says.
     {"UnknownImageType", Fields(4, 32, 0, 0, 0, "id"), kLegacy, false, 18},
@@ -77,7 +80,7 @@ const LayoutCase kLayoutCases[] = {
     {"ClassicWithMapTypeTwo", Fields(2, 32, 2, 4, 24, "id"), kLegacy, false, 18},
     {"MappedWithoutMap", Fields(1, 8, 0, 5, 24, "id"), kLegacy, false, 18},
     {"MappedOf16BitIndices", Fields(1, 16, 1, 5, 24), kLegacy, false, 18},
-    {"MappedEntriesOf8Bits", Fields(9, 8, 1, 5, 8, "id"), kLegacy, false, 18},
+    {"MappedEntriesOf12Bits", Fields(9, 8, 1, 5, 12, "id"), kLegacy, false, 18},
 };
 
 class TgaLayoutOfTest : public ::testing::TestWithParam<LayoutCase> {};
@@ -106,6 +109,12 @@ TEST(TgaLayoutOfTest, GivesTheColourMapOfAMappedFile) {
   EXPECT_EQ(layout.colour_map.length, 40);
   EXPECT_EQ(layout.colour_map.entry_kind, TgaPixelKind::kRgb15);
   EXPECT_EQ(layout.pixel_offset, 20u + 80u);
+
+  fields.entry_bits = 8;
+  const std::string grey = MakeTgaFile(fields, "", "");
+  layout = TgaLayoutOf(reinterpret_cast<const uint8_t*>(grey.data()), 18);
+  EXPECT_EQ(layout.colour_map.entry_kind, TgaPixelKind::kGrey8);
+  EXPECT_EQ(layout.pixel_offset, 20u + 40u);
 }
 
 // Sixteen or seventeen bytes hold a size but not the whole header: such a

@@ -91,6 +91,8 @@ const MapCase kMapCases[] = {
      Bytes({5, 6, 7, 0xFF})},
     {"Entries16TopBitIgnored", TgaPixelKind::kRgb15, Bytes({0x1F, 0x80, 0x00, 0x7C}),
      Bytes({0xFF, 0x00, 0x00, 0xFF}), Bytes({0x00, 0x00, 0xFF, 0xFF})},
+    {"Entries8AreGreyLevels", TgaPixelKind::kGrey8, Bytes({0x5A, 0xFF}),
+     Bytes({0x5A, 0x5A, 0x5A, 0xFF}), Bytes({0xFF, 0xFF, 0xFF, 0xFF})},
 };
 
 class ColourTableTest : public ::testing::TestWithParam<MapCase> {};

@@ -35,11 +35,13 @@ std::string ReverseRows(std::string_view bgra, size_t width) {
 
 namespace {
 
-// One pixel of `bits` (a true-colour depth or a colour-map entry size) at
-// `at`, as blue, green, red and alpha.
+// One pixel of `bits` (a true-colour depth or a colour-map entry size, 8
+// for a grey entry) at `at`, as blue, green, red and alpha.
 std::string ColourPixel(std::string_view tga, size_t at, unsigned bits) {
   std::string bgra(4, '\xFF');
-  if (bits == 32 || bits == 24) {
+  if (bits == 8) {
+    bgra[0] = bgra[1] = bgra[2] = tga[at];
+  } else if (bits == 32 || bits == 24) {
     for (size_t i = 0; i < bits / 8; ++i) bgra[i] = tga[at + i];
   } else {
     unsigned word = Byte(tga, at) + 256 * Byte(tga, at + 1);
@@ -71,8 +73,8 @@ std::optional<std::string> ReferenceConversion(std::string_view tga) {
   }
   const bool colour = (type == 2 || type == 10) && IsColourDepth(depth);
   const bool grey = (type == 3 || type == 11) && (depth == 8 || depth == 16);
-  const bool mapped =
-      (type == 1 || type == 9) && depth == 8 && map_type == 1 && IsColourDepth(entry_bits);
+  const bool mapped = (type == 1 || type == 9) && depth == 8 && map_type == 1 &&
+                      (entry_bits == 8 || IsColourDepth(entry_bits));
   const bool variant = tga.size() >= 18 && map_type <= 1 && (colour || grey || mapped);
   const bool run_length = variant && type >= 9;
   const size_t pixel_bytes = variant ? (depth + 7) / 8 : 4;
