@@ -262,6 +262,49 @@ INSTANTIATE_TEST_SUITE_P(Variants, WriteIciImageVariantTest,
                                                               : "ThreeRowsABand");
                          });
 
+// 1-bit rows, which end inside a byte unless the width is a multiple of 8,
+// and which are widened in pieces across the widest rows.
+struct BilevelCase {
+  const char* name;
+  uint16_t width, height;
+  uint64_t band_bytes;
+};
+void PrintTo(const BilevelCase& c, std::ostream* out) { *out << c.name; }
+
+const BilevelCase kBilevelCases[] = {
+    {"Width1", 1, 9, kBandBytes},         {"Width7", 7, 5, kBandBytes},
+    {"Width8OneRowABand", 8, 5, 1},       {"Width9ThreeRowsABand", 9, 10, uint64_t{4} * 9 * 3},
+    {"Width65535", 65535, 3, kBandBytes},
+};
+
+class WriteIciImageBilevelTest : public ::testing::TestWithParam<BilevelCase> {};
+
+TEST_P(WriteIciImageBilevelTest, MatchesThePlainDefinition) {
+  const BilevelCase& c = GetParam();
+  const std::string rows = testing::RandomBytes(size_t{(c.width + 7u) / 8} * c.height, c.width);
+  const std::string tga =
+      testing::MakeTgaFile(testing::VariantFields(3, 1, c.width, c.height), "", rows);
+  std::optional<std::string> expected = testing::ReferenceConversion(tga);
+  ASSERT_TRUE(expected);
+  EXPECT_TRUE(Convert(tga + "trailing bytes", c.band_bytes) == *expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, WriteIciImageBilevelTest, ::testing::ValuesIn(kBilevelCases),
+                         testing::CaseName());
+
+// Bit 1 is white, bit 0 black, from the most significant bit on; the rest
+// of a row's last byte is padding.
+TEST(WriteIciImageTest, Grey1RowsAreBitsFromTheTop) {
+  const std::string tga =
+      testing::MakeTgaFile(testing::VariantFields(3, 1, 9, 2), "", Bytes({0x80, 0x7F, 0x40, 0x80}));
+  const std::string white = Bytes({0xFF, 0xFF, 0x1F}), black = Bytes({0x00, 0x00, 0x1F});
+  std::string last_row = black + white, first_row = white;
+  for (int i = 0; i < 6; ++i) last_row += black;
+  last_row += white;
+  for (int i = 0; i < 8; ++i) first_row += black;
+  EXPECT_EQ(Convert(tga), last_row + first_row);
+}
+
 // A run-length stream is decoded from its first stored row, which goes at
 // the end of the ICI file: its bands are written from the back. An
 // uncompressed image is read from its last band and written from the front.

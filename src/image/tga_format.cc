@@ -41,6 +41,7 @@ std::optional<TgaPixelKind> PixelKind(unsigned image_type, unsigned map_type, un
     case 11:
       if (depth == 8) return TgaPixelKind::kGrey8;
       if (depth == 16) return TgaPixelKind::kGreyAlpha16;
+      if (depth == 1 && image_type == 3) return TgaPixelKind::kGrey1;
       return std::nullopt;
     case 1:
     case 9:
@@ -65,8 +66,15 @@ unsigned StoredBytesPerPixel(TgaPixelKind kind) {
     case TgaPixelKind::kGrey8:
     case TgaPixelKind::kIndex8:
       return 1;
+    case TgaPixelKind::kGrey1:
+      return 0;
   }
   return 4;
+}
+
+uint64_t StoredRowBytes(TgaPixelKind kind, uint64_t pixels) {
+  if (kind == TgaPixelKind::kGrey1) return (pixels + 7) / 8;
+  return StoredBytesPerPixel(kind) * pixels;
 }
 
 bool NamesTgaVariant(const uint8_t* header, size_t length) {

@@ -23,6 +23,7 @@
 //   image type      data           pixel depth       also needs
 //   2, 10 (RLE)     true colour    15, 16, 24, 32    colour-map type 0 or 1
 //   3, 11 (RLE)     greyscale      8, 16             colour-map type 0 or 1
+//   3               greyscale      1                 colour-map type 0 or 1
 //   1, 9 (RLE)      colour-mapped  8 (an index)      colour-map type 1 and
 //                                                    entry size 8 (grey),
 //                                                    15, 16, 24 or 32
@@ -44,6 +45,10 @@
 //            own 16-bit sample among them) leave it clear and mean no alpha
 //            by it, and reading it as alpha would make them transparent.
 //   8 grey   g gives blue = green = red = g; alpha 255
+//   1 grey   bit 1 is white (grey 255), bit 0 black (grey 0); alpha 255.
+//            A row takes ceil(width / 8) bytes, its pixels the bits from the
+//            most significant one on, padded at its end. That is how Pillow
+//            and GraphicsMagick write black and white pictures.
 //   16 grey  grey, then alpha
 //   index    the colour-map entry (index - first entry index), widened by
 //            the entry size as above; an entry of 8 bits is a grey level,
@@ -83,10 +88,17 @@ enum class TgaPixelKind : uint8_t {
   kGrey8,
   kGreyAlpha16,
   kIndex8,
+  kGrey1,  // eight pixels a byte
 };
 
-// 4, 3, 2, 1, 2 and 1 bytes.
+// 4, 3, 2, 1, 2 and 1 bytes; 0 for kGrey1, which takes a bit. For a pixel
+// value that is a whole number of bytes: a run-length value, a colour-map
+// entry.
 unsigned StoredBytesPerPixel(TgaPixelKind kind);
+
+// The bytes that `pixels` stored pixels take from the start of a row: a
+// kGrey1 row is padded to whole bytes.
+uint64_t StoredRowBytes(TgaPixelKind kind, uint64_t pixels);
 
 struct TgaColourMap {
   uint64_t offset;          // where its first entry is stored

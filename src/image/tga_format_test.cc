@@ -60,6 +60,8 @@ const LayoutCase kLayoutCases[] = {
     {"RunLengthGrey8", Fields(11, 8), TgaPixelKind::kGrey8, true, 18},
     {"RunLengthGreyWithUnusedMap", Fields(11, 16, 1, 2, 32), TgaPixelKind::kGreyAlpha16, true,
      18 + 8},
+    {"Grey1", Fields(3, 1, 0, 0, 0, "id"), TgaPixelKind::kGrey1, false, 18 + 2},
+    {"Grey1WithUnusedMap", Fields(3, 1, 1, 2, 24), TgaPixelKind::kGrey1, false, 18 + 6},
     // Colour-mapped: entries of 15 bits take two bytes.
     {"Mapped32", Fields(1, 8, 1, 256, 32), TgaPixelKind::kIndex8, false, 18 + 1024},
     {"Mapped24", Fields(1, 8, 1, 5, 24, "x"), TgaPixelKind::kIndex8, false, 18 + 1 + 15},
@@ -116,6 +118,37 @@ TEST(TgaLayoutOfTest, GivesTheColourMapOfAMappedFile) {
   EXPECT_EQ(layout.colour_map.entry_kind, TgaPixelKind::kGrey8);
   EXPECT_EQ(layout.pixel_offset, 20u + 40u);
 }
+
+struct RowBytesCase {
+  const char* name;
+  TgaPixelKind kind;
+  uint64_t pixels;
+  uint64_t bytes;
+};
+void PrintTo(const RowBytesCase& c, std::ostream* out) { *out << c.name; }
+
+// A 1-bit row is padded to whole bytes; other rows are whole pixels.
+const RowBytesCase kRowBytesCases[] = {
+    {"Grey1OfNone", TgaPixelKind::kGrey1, 0, 0},
+    {"Grey1OfOne", TgaPixelKind::kGrey1, 1, 1},
+    {"Grey1OfSeven", TgaPixelKind::kGrey1, 7, 1},
+    {"Grey1OfEight", TgaPixelKind::kGrey1, 8, 1},
+    {"Grey1OfNine", TgaPixelKind::kGrey1, 9, 2},
+    {"Grey1OfTheWidest", TgaPixelKind::kGrey1, 65535, 8192},
+    {"Grey8", TgaPixelKind::kGrey8, 9, 9},
+    {"Rgb15", TgaPixelKind::kRgb15, 9, 18},
+    {"Bgr24", TgaPixelKind::kBgr24, 65535, 3 * 65535},
+    {"Bgra32", TgaPixelKind::kBgra32, 65535, 4 * 65535},
+};
+
+class StoredRowBytesTest : public ::testing::TestWithParam<RowBytesCase> {};
+
+TEST_P(StoredRowBytesTest, CountsWholeBytes) {
+  EXPECT_EQ(StoredRowBytes(GetParam().kind, GetParam().pixels), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, StoredRowBytesTest, ::testing::ValuesIn(kRowBytesCases),
+                         testing::CaseName());
 
 // Sixteen or seventeen bytes hold a size but not the whole header: such a
 // file is read the old way, whatever its first bytes say.

@@ -124,6 +124,14 @@ const SizeCase kSizeCases[] = {
     {"GreyAlpha16", MakeTgaFile(WithId(VariantFields(3, 16, 3, 2), "x"), "", std::string(12, 'p'))},
     {"Mapped", MakeTgaFile(WithMap(VariantFields(1, 8, 3, 2), 2, 15), std::string(4, 'm'),
                            std::string(6, '\0'))},
+    {"MappedGrey", MakeTgaFile(WithMap(VariantFields(1, 8, 3, 2), 2, 8), std::string(2, 'm'),
+                               std::string(6, '\0'))},
+    // 1-bit rows of whole bytes: one short cuts the last row.
+    {"Grey1Width1", MakeTgaFile(VariantFields(3, 1, 1, 3), "", std::string(3, 'p'))},
+    {"Grey1Width7", MakeTgaFile(VariantFields(3, 1, 7, 3), "", std::string(3, 'p'))},
+    {"Grey1Width8", MakeTgaFile(VariantFields(3, 1, 8, 3), "", std::string(3, 'p'))},
+    {"Grey1Width9", MakeTgaFile(WithId(VariantFields(3, 1, 9, 3), "x"), "", std::string(6, 'p'))},
+    {"Grey1Width65535", MakeTgaFile(VariantFields(3, 1, 65535, 2), "", std::string(16384, 'p'))},
 };
 
 class TgaSourceSizeTest : public ::testing::TestWithParam<SizeCase> {};

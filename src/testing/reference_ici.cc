@@ -72,7 +72,8 @@ std::optional<std::string> ReferenceConversion(std::string_view tga) {
     depth = Byte(tga, 16);
   }
   const bool colour = (type == 2 || type == 10) && IsColourDepth(depth);
-  const bool grey = (type == 3 || type == 11) && (depth == 8 || depth == 16);
+  const bool bilevel = type == 3 && depth == 1;
+  const bool grey = ((type == 3 || type == 11) && (depth == 8 || depth == 16)) || bilevel;
   const bool mapped = (type == 1 || type == 9) && depth == 8 && map_type == 1 &&
                       (entry_bits == 8 || IsColourDepth(entry_bits));
   const bool variant = tga.size() >= 18 && map_type <= 1 && (colour || grey || mapped);
@@ -85,9 +86,21 @@ std::optional<std::string> ReferenceConversion(std::string_view tga) {
   const size_t pixels_start = variant ? map_start + map_length * entry_bytes : 18;
   if (mapped && tga.size() < pixels_start) return std::nullopt;
 
-  // The stored pixel values, first to last, each `pixel_bytes` long.
+  // The stored pixel values, first to last, each `pixel_bytes` long; a
+  // 1-bit pixel as the grey byte it stands for.
   std::string stored;
   const size_t stored_size = pixel_bytes * width * height;
+  if (bilevel) {
+    // Rows of whole bytes; each pixel a bit, from the most significant one.
+    const size_t row_bytes = (width + 7) / 8;
+    if (tga.size() < pixels_start + row_bytes * height) return std::nullopt;
+    for (size_t row = 0; row < height; ++row) {
+      for (size_t column = 0; column < width; ++column) {
+        const unsigned byte = Byte(tga, pixels_start + row * row_bytes + column / 8);
+        stored += (byte >> (7 - column % 8)) % 2 == 1 ? '\xFF' : '\0';
+      }
+    }
+  }
   size_t at = pixels_start;
   while (stored.size() < stored_size) {
     unsigned count = 1;
