@@ -337,6 +337,7 @@ TEST(WriteIciImageTest, WritesRunLengthBandsFromTheBack) {
 struct BadDataCase {
   const char* name;
   std::string tga;
+  const char* failure_class;
 };
 void PrintTo(const BadDataCase& c, std::ostream* out) { *out << c.name; }
 
@@ -349,27 +350,47 @@ testing::TgaFields MappedFields(uint8_t image_type) {
 
 testing::TgaFields RunLengthFields() { return testing::VariantFields(10, 32, 4, 3); }
 
+constexpr const char* kCorrupt = "EInvalidGraphic";
+constexpr const char* kShort = "EInOutError";
+
 // Found only as the pixels are decoded: after the size check, maybe after
-// some bands were written, which the program then throws away.
+// some bands were written, which the program then throws away. The bands
+// hold one row each.
 const BadDataCase kBadDataCases[] = {
     {"IndexBelowTheMap",
      testing::MakeTgaFile(MappedFields(1), std::string(6, 'm'),
-                          Bytes({10, 11, 10, 11, 10, 11, 10, 11, 10, 9, 10, 11}))},
+                          Bytes({10, 11, 10, 11, 10, 11, 10, 11, 10, 9, 10, 11})),
+     kCorrupt},
     {"IndexPastTheMap",
      testing::MakeTgaFile(MappedFields(1), std::string(6, 'm'),
-                          Bytes({12, 11, 10, 11, 10, 11, 10, 11, 10, 11, 10, 11}))},
+                          Bytes({12, 11, 10, 11, 10, 11, 10, 11, 10, 11, 10, 11})),
+     kCorrupt},
     {"RunLengthIndexPastTheMap",
-     testing::MakeTgaFile(MappedFields(9), std::string(6, 'm'), Bytes({0x8A, 10, 0x80, 12}))},
+     testing::MakeTgaFile(MappedFields(9), std::string(6, 'm'), Bytes({0x8A, 10, 0x80, 12})),
+     kCorrupt},
     {"RunLengthPacketsEndEarly",
-     testing::MakeTgaFile(RunLengthFields(), "", Bytes({0x8A, 1, 2, 3, 4}))},
+     testing::MakeTgaFile(RunLengthFields(), "", Bytes({0x8A, 1, 2, 3, 4})), kShort},
     {"RunLengthRawPacketCutShort",
-     testing::MakeTgaFile(RunLengthFields(), "", Bytes({0x89, 1, 2, 3, 4, 0x01, 5, 6, 7, 8, 9}))},
+     testing::MakeTgaFile(RunLengthFields(), "", Bytes({0x89, 1, 2, 3, 4, 0x01, 5, 6, 7, 8, 9})),
+     kShort},
+    // The data that ends in a later band than the bad index is never read;
+    // ending within its band, it is read before any index is looked up.
+    {"RunLengthIndexPastTheMapThenTheEnd",
+     testing::MakeTgaFile(MappedFields(9), std::string(6, 'm'), Bytes({0x83, 12, 0x83, 10})),
+     kCorrupt},
+    {"RunLengthEndInTheBandOfABadIndex",
+     testing::MakeTgaFile(MappedFields(9), std::string(6, 'm'), Bytes({0x83, 10, 0x81, 12})),
+     kShort},
 };
 
 class WriteIciImageBadDataTest : public ::testing::TestWithParam<BadDataCase> {};
 
-TEST_P(WriteIciImageBadDataTest, IsReadBeyondEndOfFile) {
-  ASSERT_FALSE(testing::ReferenceConversion(GetParam().tga));
+// Short data is read beyond the end of the file; an index outside the map
+// is corrupt. Each fails as the reference says.
+TEST_P(WriteIciImageBadDataTest, FailsAsTheReferenceSays) {
+  const testing::ReferenceOutcome expected = testing::ReferenceOutcomeOf(GetParam().tga, 1);
+  ASSERT_FALSE(expected.ici);
+  ASSERT_EQ(expected.failure_class, GetParam().failure_class);
   MemorySource file(GetParam().tga);
   TgaSource source(file);
   source.ReadHeader();
@@ -378,8 +399,9 @@ TEST_P(WriteIciImageBadDataTest, IsReadBeyondEndOfFile) {
   try {
     WriteIciImage(source, sink, uint64_t{4} * 4, ChosenEncoderPath());
     ADD_FAILURE() << "converted";
-  } catch (const EInOutError& failure) {
-    EXPECT_EQ(failure.code(), kReadBeyondEndOfFile);
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.class_name(), expected.failure_class);
+    EXPECT_EQ(failure.message(), expected.message);
   }
 }
 

@@ -45,7 +45,8 @@ void WidenGreyAlpha16(const uint8_t* stored, size_t count, uint8_t* bgra) {
 void LookUpIndices(const ColourTable& table, const uint8_t* stored, size_t count, uint8_t* bgra) {
   for (size_t i = 0; i < count; ++i, bgra += 4) {
     const uint8_t index = stored[i];
-    if (!table.present[index]) throw EInOutError(kReadBeyondEndOfFile);
+    if (!table.present[index])
+      throw EInvalidGraphic("Corrupt TGA image: colour index outside the colour map");
     std::copy_n(table.bgra[index], 4, bgra);
   }
 }

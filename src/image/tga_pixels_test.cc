@@ -132,8 +132,8 @@ TEST_P(ColourTableTest, IndicesPickEntriesFromTheFirstIndex) {
     try {
       Widen(TgaPixelKind::kIndex8, Bytes({200, outside}), &table);
       ADD_FAILURE() << "index " << outside << " picked an entry";
-    } catch (const EInOutError& failure) {
-      EXPECT_EQ(failure.code(), kReadBeyondEndOfFile);
+    } catch (const EInvalidGraphic& failure) {
+      EXPECT_EQ(failure.message(), "Corrupt TGA image: colour index outside the colour map");
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "testing/reference_ici.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace pelorin::testing {
 
@@ -55,13 +56,19 @@ std::string ColourPixel(std::string_view tga, size_t at, unsigned bits) {
 
 bool IsColourDepth(unsigned bits) { return bits == 15 || bits == 16 || bits == 24 || bits == 32; }
 
+ReferenceOutcome Converts(std::string ici) { return {std::move(ici), "", ""}; }
+ReferenceOutcome IsShort() { return {std::nullopt, "EInOutError", "Read beyond end of file"}; }
+ReferenceOutcome IsCorrupt(const std::string& what) {
+  return {std::nullopt, "EInvalidGraphic", "Corrupt TGA image: " + what};
+}
+
 }  // namespace
 
-std::optional<std::string> ReferenceConversion(std::string_view tga) {
-  if (tga.size() < 16) return std::nullopt;
+ReferenceOutcome ReferenceOutcomeOf(std::string_view tga, uint64_t band_rows) {
+  if (tga.size() < 16) return IsShort();
   const uint64_t width = Byte(tga, 12) + 256 * Byte(tga, 13);
   const uint64_t height = Byte(tga, 14) + 256 * Byte(tga, 15);
-  if (width == 0 || height == 0) return std::string();
+  if (width == 0 || height == 0) return Converts("");
 
   // Which kind of file the header names, if any.
   unsigned type = 0, map_type = 0, depth = 0, entry_bits = 0;
@@ -84,7 +91,7 @@ std::optional<std::string> ReferenceConversion(std::string_view tga) {
   const size_t map_length = map_type == 1 ? Byte(tga, 5) + 256 * Byte(tga, 6) : 0;
   const size_t map_first = Byte(tga, 3) + 256 * Byte(tga, 4);
   const size_t pixels_start = variant ? map_start + map_length * entry_bytes : 18;
-  if (mapped && tga.size() < pixels_start) return std::nullopt;
+  if (mapped && tga.size() < pixels_start) return IsShort();
 
   // The stored pixel values, first to last, each `pixel_bytes` long; a
   // 1-bit pixel as the grey byte it stands for.
@@ -93,7 +100,7 @@ std::optional<std::string> ReferenceConversion(std::string_view tga) {
   if (bilevel) {
     // Rows of whole bytes; each pixel a bit, from the most significant one.
     const size_t row_bytes = (width + 7) / 8;
-    if (tga.size() < pixels_start + row_bytes * height) return std::nullopt;
+    if (tga.size() < pixels_start + row_bytes * height) return IsShort();
     for (size_t row = 0; row < height; ++row) {
       for (size_t column = 0; column < width; ++column) {
         const unsigned byte = Byte(tga, pixels_start + row * row_bytes + column / 8);
@@ -102,21 +109,33 @@ std::optional<std::string> ReferenceConversion(std::string_view tga) {
     }
   }
   size_t at = pixels_start;
-  while (stored.size() < stored_size) {
+  bool ends_early = false;
+  while (stored.size() < stored_size && !ends_early) {
     unsigned count = 1;
     bool repeat = false;
     if (run_length) {
-      if (at >= tga.size()) return std::nullopt;
+      if (at >= tga.size()) {
+        ends_early = true;
+        break;
+      }
       count = Byte(tga, at) % 128 + 1;
       repeat = Byte(tga, at) >= 128;
       ++at;
     }
     for (unsigned i = 0; i < count && stored.size() < stored_size; ++i) {
-      if (at + pixel_bytes > tga.size()) return std::nullopt;
+      if (at + pixel_bytes > tga.size()) {
+        ends_early = true;
+        break;
+      }
       stored += tga.substr(at, pixel_bytes);
       if (!repeat || i + 1 == count) at += pixel_bytes;
     }
   }
+  // Uncompressed data is measured before any pixel is looked at.
+  if (ends_early && !run_length) return IsShort();
+  const uint64_t decoded = stored.size() / pixel_bytes;
+  const uint64_t rows_a_band = band_rows == 0 ? height : band_rows;
+  auto band_of = [&](uint64_t pixel) { return pixel / width / rows_a_band; };
 
   // Each widened to blue, green, red, alpha.
   std::string bgra;
@@ -129,11 +148,19 @@ std::optional<std::string> ReferenceConversion(std::string_view tga) {
       bgra += depth == 16 ? value[1] : '\xFF';
     } else {
       size_t index = Byte(value, 0);
-      if (index < map_first || index >= map_first + map_length) return std::nullopt;
+      if (index < map_first || index >= map_first + map_length) {
+        if (ends_early && band_of(start / pixel_bytes) == band_of(decoded)) return IsShort();
+        return IsCorrupt("colour index outside the colour map");
+      }
       bgra += ColourPixel(tga, map_start + (index - map_first) * entry_bytes, entry_bits);
     }
   }
-  return ReferenceIciPixels(ReverseRows(bgra, width));
+  if (ends_early) return IsShort();
+  return Converts(ReferenceIciPixels(ReverseRows(bgra, width)));
+}
+
+std::optional<std::string> ReferenceConversion(std::string_view tga) {
+  return ReferenceOutcomeOf(tga).ici;
 }
 
 std::string ReferenceIci(std::string_view tga) { return ReferenceConversion(tga).value_or(""); }
