@@ -1,5 +1,6 @@
 // TGA variants as a user meets them, made by hand: 1-bit rows of every kind
-// of width, colour maps of grey levels, and files that fail. The built
+// of width, colour maps of grey levels, headers read the old way, and files
+// that fail: the variants Pelorin refuses by name, corrupt and short ones. The built
 // program converts each in a temporary directory; a failure must leave an
 // older tic.ici as it was and nothing else behind.
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "testing/console_texts.h"
 #include "testing/failure_report_check.h"
 #include "testing/file_bytes.h"
+#include "testing/reference_ici.h"
 #include "testing/temp_dir.h"
 #include "testing/tga_fixture.h"
 
@@ -75,6 +77,16 @@ Conversion GreyMap(uint8_t image_type, uint16_t first) {
   return {MakeTgaFile(fields, map, data), ici_rows};
 }
 
+// A header that names no TGA image type, its bytes 0 to 11 taken from
+// `start`: read the old way, 32-bit pixels from byte 18 on.
+Conversion ReadTheOldWay(const std::string& start) {
+  std::string tga = MakeTga(2, 2, "");
+  tga.replace(0, start.size(), start);
+  std::string pixels;
+  for (int i = 0; i < 16; ++i) pixels += static_cast<char>(i * 17);
+  return {tga + pixels, ReferenceIciPixels(ReverseRows(pixels, 2))};
+}
+
 struct ConvertingCase {
   const char* name;
   Conversion (*make)();
@@ -90,6 +102,13 @@ const ConvertingCase kConvertingCases[] = {
     {"GreyMapFromIndex0", [] { return GreyMap(1, 0); }},
     {"GreyMapFromIndex200", [] { return GreyMap(1, 200); }},
     {"RunLengthGreyMapFromIndex100", [] { return GreyMap(9, 100); }},
+    {"ZerosUpToTheSize", [] { return ReadTheOldWay(std::string(12, '\0')); }},
+    // Image type 1 of 32 bits would be refused, but for its colour-map
+    // type, 2; nor does its ID length move the pixels.
+    {"ColourMapTypeTwo",
+     [] {
+       return ReadTheOldWay(Bytes({3, 2, 1, 0, 0, 4, 0, 24}));
+     }},
 };
 
 class TgaE2eTest : public ::testing::Test {
@@ -159,7 +178,45 @@ std::string RunLengthIndexBelowTheColourMap() {
   return MakeTgaFile(fields, "mmmm", RunLengthPackets(indices, 1));
 }
 
+// A header of `image_type` and `depth` over a complete 3 x 2 image, with a
+// colour map of `entry_bits` (none when 0).
+std::string Undecodable(uint8_t image_type, uint8_t depth, uint8_t entry_bits, uint16_t side = 3) {
+  TgaFields fields = VariantFields(image_type, depth, side, side);
+  std::string map;
+  if (entry_bits != 0) {
+    fields.map_type = 1;
+    fields.map_length = 16;
+    fields.entry_bits = entry_bits;
+    map = std::string(16 * ((entry_bits + 7) / 8), 'm');
+  }
+  return MakeTgaFile(fields, map, std::string(size_t{4} * side * side, 'p'));
+}
+
 const FailingCase kFailingCases[] = {
+    {"SixteenBitColourIndices", [] { return Undecodable(1, 16, 24); }, "EInvalidGraphic",
+     "This TGA variant cannot be converted: image type 1, 16-bit colour indices"},
+    {"ColourMappedWithoutAMap", [] { return Undecodable(1, 8, 0); }, "EInvalidGraphic",
+     "This TGA variant cannot be converted: image type 1, no colour map"},
+    {"TrueColourOf8Bits", [] { return Undecodable(2, 8, 0); }, "EInvalidGraphic",
+     "This TGA variant cannot be converted: image type 2, 8-bit true colour"},
+    {"RunLengthGreyOf32Bits", [] { return Undecodable(11, 32, 0); }, "EInvalidGraphic",
+     "This TGA variant cannot be converted: image type 11, 32-bit greyscale, run-length encoded"},
+    {"RunLengthOneBit", [] { return Undecodable(11, 1, 0); }, "EInvalidGraphic",
+     "This TGA variant cannot be converted: image type 11, 1-bit greyscale, run-length encoded"},
+    {"MapEntriesOf12Bits", [] { return Undecodable(9, 8, 12); }, "EInvalidGraphic",
+     "This TGA variant cannot be converted: image type 9, colour-map entries of 12 bits, "
+     "run-length encoded"},
+    {"HuffmanAndDelta", [] { return Undecodable(32, 8, 24); }, "EInvalidGraphic",
+     "This TGA variant cannot be converted: image type 32, Huffman and delta compression"},
+    {"HuffmanAndDeltaInFourPasses", [] { return Undecodable(33, 8, 24); }, "EInvalidGraphic",
+     "This TGA variant cannot be converted: image type 33, Huffman and delta compression in four "
+     "passes"},
+    {"UndecodableWithoutPixels", [] { return Undecodable(1, 16, 24, 0); }, "EInvalidGraphic",
+     "This TGA variant cannot be converted: image type 1, 16-bit colour indices"},
+    {"UndecodableGiantHeaderOver18Bytes",
+     [] { return MakeTgaFile(VariantFields(3, 24, 65535, 65535), "", ""); }, "EInvalidGraphic",
+     "This TGA variant cannot be converted: image type 3, 24-bit greyscale"},
+
     {"IndexOutsideTheColourMap", IndexOutsideTheColourMap, "EInvalidGraphic", kIndexOutsideTheMap},
     {"RunLengthIndexBelowTheColourMap", RunLengthIndexBelowTheColourMap, "EInvalidGraphic",
      kIndexOutsideTheMap},

@@ -1,6 +1,7 @@
 #include "image/tga_format.h"
 
 #include <optional>
+#include <string>
 
 namespace pelorin {
 
@@ -52,6 +53,47 @@ std::optional<TgaPixelKind> PixelKind(unsigned image_type, unsigned map_type, un
   }
 }
 
+// Whether a header of `image_type` and `map_type` says it is a TGA image,
+// decodable or not.
+bool NamesTgaImageType(unsigned image_type, unsigned map_type) {
+  if (map_type > 1) return false;
+  switch (image_type) {
+    case 1:
+    case 2:
+    case 3:
+    case 9:
+    case 10:
+    case 11:
+    case 32:
+    case 33:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Why a header of a TGA image type names no variant, in its own terms.
+std::string WhatCannotBeDecoded(unsigned image_type, unsigned map_type, unsigned depth,
+                                unsigned entry_bits) {
+  switch (image_type) {
+    case 1:
+    case 9:
+      if (depth != 8) return std::to_string(depth) + "-bit colour indices";
+      if (map_type == 0) return "no colour map";
+      return "colour-map entries of " + std::to_string(entry_bits) + " bits";
+    case 2:
+    case 10:
+      return std::to_string(depth) + "-bit true colour";
+    case 3:
+    case 11:
+      return std::to_string(depth) + "-bit greyscale";
+    case 32:
+      return "Huffman and delta compression";
+    default:  // 33, the one other type that names a TGA image
+      return "Huffman and delta compression in four passes";
+  }
+}
+
 }  // namespace
 
 unsigned StoredBytesPerPixel(TgaPixelKind kind) {
@@ -78,8 +120,18 @@ uint64_t StoredRowBytes(TgaPixelKind kind, uint64_t pixels) {
 }
 
 bool NamesTgaVariant(const uint8_t* header, size_t length) {
-  return length >= kTgaHeaderSize &&
-         PixelKind(header[2], header[1], header[16], header[7]).has_value();
+  return length >= kTgaHeaderSize && NamesTgaImageType(header[2], header[1]);
+}
+
+std::optional<std::string> UndecodableTgaVariant(const uint8_t* header, size_t length) {
+  if (!NamesTgaVariant(header, length)) return std::nullopt;
+  const unsigned map_type = header[1], image_type = header[2];
+  const unsigned entry_bits = header[7], depth = header[16];
+  if (PixelKind(image_type, map_type, depth, entry_bits)) return std::nullopt;
+  std::string said = "image type " + std::to_string(image_type) + ", " +
+                     WhatCannotBeDecoded(image_type, map_type, depth, entry_bits);
+  if (image_type >= 9 && image_type <= 11) said += ", run-length encoded";
+  return said;
 }
 
 TgaLayout TgaLayoutOf(const uint8_t* header, size_t length) {

@@ -28,11 +28,20 @@
 //                                                    entry size 8 (grey),
 //                                                    15, 16, 24 or 32
 //
-// True-colour and greyscale files skip a colour map that is present. Every
-// other file (an unknown image type, a depth its type does not allow, a
-// colour-map type other than 0 or 1, or fewer than 18 bytes) is read the
-// way Pelorin always has: 32-bit pixels from byte 18 on, whatever the ID
-// length says, so that arbitrary bytes behave as they always did.
+// True-colour and greyscale files skip a colour map that is present.
+//
+// A header of image type 1, 2, 3, 9, 10 or 11, or of TrueVision's Huffman
+// and delta compressed types 32 and 33, with colour-map type 0 or 1 says
+// that it is a TGA image. When its depth, colour-map type or entry size
+// makes none of the variants above (16-bit colour indices, a colour-mapped
+// type without a map, run-length encoded 1-bit pixels, entries of 12
+// bits...), Pelorin cannot decode it and refuses it by name: read the old
+// way, such a file would turn into garbage.
+//
+// Every other file (image type 0 or an unknown one, a colour-map type
+// other than 0 or 1, or fewer than 18 bytes) is read the way Pelorin always
+// has: 32-bit pixels from byte 18 on, whatever the ID length says, so that
+// arbitrary bytes behave as they always did.
 //
 // Each pixel widens to 8-bit blue, green, red and alpha:
 //
@@ -68,6 +77,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace pelorin {
 
@@ -120,9 +131,16 @@ struct TgaLayout {
 // all of it when it is shorter, but at least 16.
 TgaLayout TgaLayoutOf(const uint8_t* header, size_t length);
 
-// Whether `header` (the first `length` bytes of a file) names one of the
-// variants above, rather than being read the way Pelorin always has.
+// Whether `header` (the first `length` bytes of a file) names a TGA image
+// type: one of the variants above, or one that Pelorin cannot decode
+// (UndecodableTgaVariant), rather than being read the way Pelorin always
+// has.
 bool NamesTgaVariant(const uint8_t* header, size_t length);
+
+// What `header` says when it names a TGA image type that Pelorin cannot
+// decode, e.g. "image type 1, 16-bit colour indices"; nothing for a header
+// of a variant above or one read the old way.
+std::optional<std::string> UndecodableTgaVariant(const uint8_t* header, size_t length);
 
 }  // namespace pelorin
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -22,6 +23,7 @@ struct LayoutCase {
   TgaPixelKind kind;
   bool run_length;
   uint64_t pixel_offset;
+  bool names_a_tga_image_type = true;
 };
 void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
 
@@ -71,31 +73,34 @@ const LayoutCase kLayoutCases[] = {
     // Entries of 8 bits are grey levels, as netpbm's pamtotga -cmap writes.
     {"MappedGrey", Fields(1, 8, 1, 5, 8, "id"), TgaPixelKind::kIndex8, false, 18 + 2 + 5},
     {"RunLengthMappedGrey", Fields(9, 8, 1, 256, 8), TgaPixelKind::kIndex8, true, 18 + 256},
-    // Headers that look like a variant but are none: read the old way, 32
-    // bits from byte 18, whatever the ID length says.
-    {"UnknownImageType", Fields(4, 32, 0, 0, 0, "id"), kLegacy, false, 18},
-    {"NoImageData", Fields(0, 32, 0, 0, 0, "id"), kLegacy, false, 18},
-    {"TrueColourOf8Bits", Fields(2, 8, 0, 0, 0, "id"), kLegacy, false, 18},
-    {"TrueColourOf31Bits", Fields(10, 31), kLegacy, false, 18},
-    {"GreyOf24Bits", Fields(3, 24, 0, 0, 0, "id"), kLegacy, false, 18},
-    {"MapTypeTwo", Fields(2, 24, 2, 0, 0, "id"), kLegacy, false, 18},
-    {"ClassicWithMapTypeTwo", Fields(2, 32, 2, 4, 24, "id"), kLegacy, false, 18},
-    {"MappedWithoutMap", Fields(1, 8, 0, 5, 24, "id"), kLegacy, false, 18},
-    {"MappedOf16BitIndices", Fields(1, 16, 1, 5, 24), kLegacy, false, 18},
-    {"MappedEntriesOf12Bits", Fields(9, 8, 1, 5, 12, "id"), kLegacy, false, 18},
+    // Headers that name no TGA image type: read the old way, 32 bits from
+    // byte 18, whatever the ID length says.
+    {"UnknownImageType", Fields(4, 32, 0, 0, 0, "id"), kLegacy, false, 18, false},
+    {"NoImageData", Fields(0, 32, 0, 0, 0, "id"), kLegacy, false, 18, false},
+    {"ZerosUpToTheSize", Fields(0, 0), kLegacy, false, 18, false},
+    {"MapTypeTwo", Fields(2, 24, 2, 0, 0, "id"), kLegacy, false, 18, false},
+    {"ClassicWithMapTypeTwo", Fields(2, 32, 2, 4, 24, "id"), kLegacy, false, 18, false},
+    {"SixteenBitIndicesWithMapTypeTwo", Fields(1, 16, 2, 4, 24, "id"), kLegacy, false, 18, false},
+    {"HuffmanWithMapTypeTwo", Fields(32, 8, 2, 4, 24, "id"), kLegacy, false, 18, false},
 };
+
+const uint8_t* Header(const std::string& file) {
+  return reinterpret_cast<const uint8_t*>(file.data());
+}
 
 class TgaLayoutOfTest : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(TgaLayoutOfTest, NamesTheVariantOrFallsBackToTheClassicReading) {
   const LayoutCase& c = GetParam();
   const std::string file = MakeTgaFile(c.fields, "", "");
-  TgaLayout layout = TgaLayoutOf(reinterpret_cast<const uint8_t*>(file.data()), 18);
+  TgaLayout layout = TgaLayoutOf(Header(file), 18);
   EXPECT_EQ(layout.size.width, 3);
   EXPECT_EQ(layout.size.height, 2);
   EXPECT_EQ(layout.pixel_kind, c.kind);
   EXPECT_EQ(layout.run_length_encoded, c.run_length);
   EXPECT_EQ(layout.pixel_offset, c.pixel_offset);
+  EXPECT_EQ(NamesTgaVariant(Header(file), 18), c.names_a_tga_image_type);
+  EXPECT_EQ(UndecodableTgaVariant(Header(file), 18), std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Headers, TgaLayoutOfTest, ::testing::ValuesIn(kLayoutCases),
@@ -160,8 +165,55 @@ TEST(TgaLayoutOfTest, AHeaderCutShortIsReadTheOldWay) {
     EXPECT_FALSE(layout.run_length_encoded) << length;
     EXPECT_EQ(layout.pixel_offset, 18u) << length;
     EXPECT_EQ(layout.size.width, 3) << length;
+    EXPECT_FALSE(NamesTgaVariant(Header(file), length)) << length;
   }
+  const std::string undecodable = MakeTgaFile(Fields(1, 16, 1, 5, 24), "", "");
+  for (size_t length : {16u, 17u})
+    EXPECT_EQ(UndecodableTgaVariant(Header(undecodable), length), std::nullopt) << length;
 }
+
+struct UndecodableCase {
+  const char* name;
+  TgaFields fields;
+  const char* said;
+};
+void PrintTo(const UndecodableCase& c, std::ostream* out) { *out << c.name; }
+
+// Image types 1, 2, 3, 9, 10 and 11 whose depth, colour-map type or entry
+// size make no variant, and TrueVision's compressed types, with colour-map
+// type 0 or 1.
+const UndecodableCase kUndecodableCases[] = {
+    {"TrueColourOf8Bits", Fields(2, 8, 0, 0, 0, "id"), "image type 2, 8-bit true colour"},
+    {"TrueColourOf31Bits", Fields(10, 31), "image type 10, 31-bit true colour, run-length encoded"},
+    {"GreyOf24Bits", Fields(3, 24, 1, 2, 24), "image type 3, 24-bit greyscale"},
+    {"RunLengthGreyOf32Bits", Fields(11, 32),
+     "image type 11, 32-bit greyscale, run-length encoded"},
+    {"RunLengthGreyOf1Bit", Fields(11, 1), "image type 11, 1-bit greyscale, run-length encoded"},
+    {"GreyOfNoBits", Fields(3, 0), "image type 3, 0-bit greyscale"},
+    {"MappedWithoutMap", Fields(1, 8, 0, 5, 24, "id"), "image type 1, no colour map"},
+    {"MappedOf16BitIndices", Fields(1, 16, 1, 5, 24), "image type 1, 16-bit colour indices"},
+    // The indices are named first, then the map.
+    {"RunLengthMappedOf16BitIndicesWithoutMap", Fields(9, 16),
+     "image type 9, 16-bit colour indices, run-length encoded"},
+    {"MappedEntriesOf12Bits", Fields(9, 8, 1, 5, 12, "id"),
+     "image type 9, colour-map entries of 12 bits, run-length encoded"},
+    {"MappedEntriesOf0Bits", Fields(1, 8, 1, 5, 0), "image type 1, colour-map entries of 0 bits"},
+    {"Huffman", Fields(32, 8, 1, 256, 24), "image type 32, Huffman and delta compression"},
+    {"HuffmanWithoutMap", Fields(32, 8), "image type 32, Huffman and delta compression"},
+    {"HuffmanInFourPasses", Fields(33, 8, 1, 256, 24),
+     "image type 33, Huffman and delta compression in four passes"},
+};
+
+class UndecodableTgaVariantTest : public ::testing::TestWithParam<UndecodableCase> {};
+
+TEST_P(UndecodableTgaVariantTest, SaysWhatTheHeaderNames) {
+  const std::string file = MakeTgaFile(GetParam().fields, "", "");
+  EXPECT_TRUE(NamesTgaVariant(Header(file), 18));
+  EXPECT_EQ(UndecodableTgaVariant(Header(file), 18), GetParam().said);
+}
+
+INSTANTIATE_TEST_SUITE_P(Headers, UndecodableTgaVariantTest, ::testing::ValuesIn(kUndecodableCases),
+                         testing::CaseName());
 
 }  // namespace
 }  // namespace pelorin

@@ -1,6 +1,8 @@
 #include "image/tga_source.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "platform/failure.h"
 
@@ -41,6 +43,8 @@ const TgaLayout& TgaSource::ReadHeader() {
   const size_t length =
       static_cast<size_t>(file_size < kTgaHeaderSize ? file_size : kTgaHeaderSize);
   ReadExactly(0, header, length);
+  if (std::optional<std::string> what = UndecodableTgaVariant(header, length))
+    throw EInvalidGraphic("This TGA variant cannot be converted: " + *what);
   layout_ = TgaLayoutOf(header, length);
   return layout_;
 }

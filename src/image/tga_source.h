@@ -27,7 +27,9 @@ class TgaSource final : public PictureSource {
 
   // Reads the header: the image size and where and how the pixels are
   // stored. Raises EInOutError "Read beyond end of file" when the file is
-  // shorter than 16 bytes.
+  // shorter than 16 bytes, and EInvalidGraphic "This TGA variant cannot be
+  // converted: ..." when it names a TGA image type that Pelorin cannot
+  // decode, whatever its size.
   const TgaLayout& ReadHeader();
   const TgaLayout& layout() const { return layout_; }
 

@@ -1,6 +1,7 @@
 #include "testing/reference_ici.h"
 
 #include <cstdint>
+#include <string>
 #include <utility>
 
 namespace pelorin::testing {
@@ -61,6 +62,12 @@ ReferenceOutcome IsShort() { return {std::nullopt, "EInOutError", "Read beyond e
 ReferenceOutcome IsCorrupt(const std::string& what) {
   return {std::nullopt, "EInvalidGraphic", "Corrupt TGA image: " + what};
 }
+ReferenceOutcome IsRefused(unsigned type, const std::string& what) {
+  std::string message =
+      "This TGA variant cannot be converted: image type " + std::to_string(type) + ", " + what;
+  if (type == 9 || type == 10 || type == 11) message += ", run-length encoded";
+  return {std::nullopt, "EInvalidGraphic", message};
+}
 
 }  // namespace
 
@@ -68,7 +75,6 @@ ReferenceOutcome ReferenceOutcomeOf(std::string_view tga, uint64_t band_rows) {
   if (tga.size() < 16) return IsShort();
   const uint64_t width = Byte(tga, 12) + 256 * Byte(tga, 13);
   const uint64_t height = Byte(tga, 14) + 256 * Byte(tga, 15);
-  if (width == 0 || height == 0) return Converts("");
 
   // Which kind of file the header names, if any.
   unsigned type = 0, map_type = 0, depth = 0, entry_bits = 0;
@@ -84,6 +90,21 @@ ReferenceOutcome ReferenceOutcomeOf(std::string_view tga, uint64_t band_rows) {
   const bool mapped = (type == 1 || type == 9) && depth == 8 && map_type == 1 &&
                       (entry_bits == 8 || IsColourDepth(entry_bits));
   const bool variant = tga.size() >= 18 && map_type <= 1 && (colour || grey || mapped);
+
+  // A TGA image type of no variant is refused, before its size counts.
+  if (tga.size() >= 18 && map_type <= 1 && !variant) {
+    const std::string bits = std::to_string(depth) + "-bit ";
+    if (type == 1 || type == 9) {
+      if (depth != 8) return IsRefused(type, bits + "colour indices");
+      if (map_type == 0) return IsRefused(type, "no colour map");
+      return IsRefused(type, "colour-map entries of " + std::to_string(entry_bits) + " bits");
+    }
+    if (type == 2 || type == 10) return IsRefused(type, bits + "true colour");
+    if (type == 3 || type == 11) return IsRefused(type, bits + "greyscale");
+    if (type == 32) return IsRefused(type, "Huffman and delta compression");
+    if (type == 33) return IsRefused(type, "Huffman and delta compression in four passes");
+  }
+  if (width == 0 || height == 0) return Converts("");
   const bool run_length = variant && type >= 9;
   const size_t pixel_bytes = variant ? (depth + 7) / 8 : 4;
   const size_t entry_bytes = (entry_bits + 7) / 8;

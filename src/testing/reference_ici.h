@@ -25,9 +25,10 @@ struct ReferenceOutcome {
   std::string message;             // e.g. "EInOutError", "Read beyond end of file"
 };
 
-// What converting the file `tga` must give. A file that ends early fails
-// as "Read beyond end of file", found before any pixel for uncompressed
-// data. Run-length encoded data is decoded `band_rows` stored rows at a
+// What converting the file `tga` must give. A header that names a TGA
+// image type of no variant is refused by name, whatever the image's size.
+// A file that ends early fails as "Read beyond end of file", found before
+// any pixel for uncompressed data. Run-length encoded data is decoded `band_rows` stored rows at a
 // time (0: all of them), and a band's colour indices are looked up only
 // once it is whole: data that ends within the band of the first index
 // outside the map fails as short, not as corrupt.
