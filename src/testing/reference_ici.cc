@@ -118,7 +118,7 @@ ReferenceOutcome ReferenceOutcomeOf(std::string_view tga, uint64_t band_rows) {
   // 1-bit pixel as the grey byte it stands for.
   std::string stored;
   const size_t stored_size = pixel_bytes * width * height;
-  if (bilevel) {
+  if (variant && bilevel) {
     // Rows of whole bytes; each pixel a bit, from the most significant one.
     const size_t row_bytes = (width + 7) / 8;
     if (tga.size() < pixels_start + row_bytes * height) return IsShort();
