@@ -43,8 +43,8 @@ Conversion BlackAndWhite(uint16_t width, uint16_t height, uint32_t seed) {
     const size_t stored_row = height - 1 - top_row;
     for (size_t column = 0; column < width; ++column) {
       const bool white = random[top_row * width + column] % 2 != 0;
-      if (white)
-        stored[stored_row * row_bytes + column / 8] |= static_cast<char>(0x80 >> column % 8);
+      char& byte = stored[stored_row * row_bytes + column / 8];
+      if (white) byte = static_cast<char>(byte | 0x80 >> column % 8);
       ici += white ? kWhite : kBlack;
     }
   }
@@ -62,8 +62,8 @@ Conversion GreyMap(uint8_t image_type, uint16_t first) {
   for (int i = 0; i < kEntries; ++i) map += static_cast<char>(255 - 5 * i);
   const std::string random = RandomBytes(size_t{kWidth} * kHeight, first);
   std::string indices, ici;
-  for (size_t i = 0; i < random.size(); ++i) {
-    const int entry = static_cast<uint8_t>(random[i]) % kEntries;
+  for (const char draw : random) {
+    const int entry = static_cast<uint8_t>(draw) % kEntries;
     indices += static_cast<char>(first + entry);
     const int grey = 255 - 5 * entry;
     // The ICI pixel of grey g: 5, 6 and 5 bits of it, and opaque.
@@ -72,7 +72,8 @@ Conversion GreyMap(uint8_t image_type, uint16_t first) {
   }
   // A single band: the stored rows come out last first.
   std::string ici_rows;
-  for (size_t row = kHeight; row-- > 0;) ici_rows += ici.substr(row * kWidth * 3, kWidth * 3);
+  const size_t ici_row_bytes = size_t{3} * kWidth;
+  for (size_t row = kHeight; row-- > 0;) ici_rows += ici.substr(row * ici_row_bytes, ici_row_bytes);
   const std::string data = image_type == 9 ? RunLengthPackets(indices, 1) : indices;
   return {MakeTgaFile(fields, map, data), ici_rows};
 }
@@ -187,7 +188,7 @@ std::string Undecodable(uint8_t image_type, uint8_t depth, uint8_t entry_bits, u
     fields.map_type = 1;
     fields.map_length = 16;
     fields.entry_bits = entry_bits;
-    map = std::string(16 * ((entry_bits + 7) / 8), 'm');
+    map = std::string(size_t{16} * ((entry_bits + 7) / 8), 'm');
   }
   return MakeTgaFile(fields, map, std::string(size_t{4} * side * side, 'p'));
 }

@@ -148,7 +148,7 @@ class TgaMakersE2eTest : public ::testing::TestWithParam<MadeFileCase> {
   // A picture of `kind`, blue, green, red and alpha, top row first.
   static std::string Draw(Picture kind, uint32_t seed) {
     const std::string random = RandomBytes(size_t{4} * kWidth * kHeight, seed);
-    const std::string colours = RandomBytes(4 * 12, seed + 1);
+    const std::string colours = RandomBytes(size_t{3} * 12, seed + 1);
     std::string bgra;
     for (size_t i = 0; i < random.size(); i += 4) {
       std::string pixel = random.substr(i, 4);
@@ -163,7 +163,7 @@ class TgaMakersE2eTest : public ::testing::TestWithParam<MadeFileCase> {
           pixel.resize(3);
           break;
         case Picture::kFewColours:
-          pixel = colours.substr(3 * (static_cast<uint8_t>(pixel[0]) % 12), 3);
+          pixel = colours.substr(size_t{3} * (static_cast<uint8_t>(pixel[0]) % 12), 3);
           break;
         case Picture::kColourWithAlpha:
           break;
@@ -230,7 +230,7 @@ class TgaMakersE2eTest : public ::testing::TestWithParam<MadeFileCase> {
   // The made file, having checked that it is what the case says.
   std::string MadeFile() const {
     const MadeFileCase& c = GetParam();
-    const std::string tga = ReadFileBytes(Path("made.tga"));
+    std::string tga = ReadFileBytes(Path("made.tga"));
     EXPECT_GE(tga.size(), 18u);
     if (tga.size() < 18) return tga;
     EXPECT_EQ(tga[2], c.image_type) << "the maker wrote another kind of file";

@@ -23,7 +23,6 @@ struct LayoutCase {
   TgaPixelKind kind;
   bool run_length;
   uint64_t pixel_offset;
-  bool names_a_tga_image_type = true;
 };
 void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
 
@@ -73,15 +72,18 @@ const LayoutCase kLayoutCases[] = {
     // Entries of 8 bits are grey levels, as netpbm's pamtotga -cmap writes.
     {"MappedGrey", Fields(1, 8, 1, 5, 8, "id"), TgaPixelKind::kIndex8, false, 18 + 2 + 5},
     {"RunLengthMappedGrey", Fields(9, 8, 1, 256, 8), TgaPixelKind::kIndex8, true, 18 + 256},
-    // Headers that name no TGA image type: read the old way, 32 bits from
-    // byte 18, whatever the ID length says.
-    {"UnknownImageType", Fields(4, 32, 0, 0, 0, "id"), kLegacy, false, 18, false},
-    {"NoImageData", Fields(0, 32, 0, 0, 0, "id"), kLegacy, false, 18, false},
-    {"ZerosUpToTheSize", Fields(0, 0), kLegacy, false, 18, false},
-    {"MapTypeTwo", Fields(2, 24, 2, 0, 0, "id"), kLegacy, false, 18, false},
-    {"ClassicWithMapTypeTwo", Fields(2, 32, 2, 4, 24, "id"), kLegacy, false, 18, false},
-    {"SixteenBitIndicesWithMapTypeTwo", Fields(1, 16, 2, 4, 24, "id"), kLegacy, false, 18, false},
-    {"HuffmanWithMapTypeTwo", Fields(32, 8, 2, 4, 24, "id"), kLegacy, false, 18, false},
+};
+
+// Headers that name no TGA image type: read the old way, 32 bits from byte
+// 18, whatever the ID length says.
+const LayoutCase kClassicLayoutCases[] = {
+    {"UnknownImageType", Fields(4, 32, 0, 0, 0, "id"), kLegacy, false, 18},
+    {"NoImageData", Fields(0, 32, 0, 0, 0, "id"), kLegacy, false, 18},
+    {"ZerosUpToTheSize", Fields(0, 0), kLegacy, false, 18},
+    {"MapTypeTwo", Fields(2, 24, 2, 0, 0, "id"), kLegacy, false, 18},
+    {"ClassicWithMapTypeTwo", Fields(2, 32, 2, 4, 24, "id"), kLegacy, false, 18},
+    {"SixteenBitIndicesWithMapTypeTwo", Fields(1, 16, 2, 4, 24, "id"), kLegacy, false, 18},
+    {"HuffmanWithMapTypeTwo", Fields(32, 8, 2, 4, 24, "id"), kLegacy, false, 18},
 };
 
 const uint8_t* Header(const std::string& file) {
@@ -99,12 +101,24 @@ TEST_P(TgaLayoutOfTest, NamesTheVariantOrFallsBackToTheClassicReading) {
   EXPECT_EQ(layout.pixel_kind, c.kind);
   EXPECT_EQ(layout.run_length_encoded, c.run_length);
   EXPECT_EQ(layout.pixel_offset, c.pixel_offset);
-  EXPECT_EQ(NamesTgaVariant(Header(file), 18), c.names_a_tga_image_type);
   EXPECT_EQ(UndecodableTgaVariant(Header(file), 18), std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Headers, TgaLayoutOfTest, ::testing::ValuesIn(kLayoutCases),
                          testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(ClassicHeaders, TgaLayoutOfTest, ::testing::ValuesIn(kClassicLayoutCases),
+                         testing::CaseName());
+
+TEST(NamesTgaVariantTest, IsTrueForVariantsOnly) {
+  for (const LayoutCase& c : kLayoutCases) {
+    const std::string file = MakeTgaFile(c.fields, "", "");
+    EXPECT_TRUE(NamesTgaVariant(Header(file), 18)) << c.name;
+  }
+  for (const LayoutCase& c : kClassicLayoutCases) {
+    const std::string file = MakeTgaFile(c.fields, "", "");
+    EXPECT_FALSE(NamesTgaVariant(Header(file), 18)) << c.name;
+  }
+}
 
 TEST(TgaLayoutOfTest, GivesTheColourMapOfAMappedFile) {
   TgaFields fields = Fields(9, 8, 1, 40, 15, "ab");
@@ -142,8 +156,8 @@ const RowBytesCase kRowBytesCases[] = {
     {"Grey1OfTheWidest", TgaPixelKind::kGrey1, 65535, 8192},
     {"Grey8", TgaPixelKind::kGrey8, 9, 9},
     {"Rgb15", TgaPixelKind::kRgb15, 9, 18},
-    {"Bgr24", TgaPixelKind::kBgr24, 65535, 3 * 65535},
-    {"Bgra32", TgaPixelKind::kBgra32, 65535, 4 * 65535},
+    {"Bgr24", TgaPixelKind::kBgr24, 65535, uint64_t{3} * 65535},
+    {"Bgra32", TgaPixelKind::kBgra32, 65535, uint64_t{4} * 65535},
 };
 
 class StoredRowBytesTest : public ::testing::TestWithParam<RowBytesCase> {};

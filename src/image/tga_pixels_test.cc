@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Pixels, WidenToBgraTest, ::testing::ValuesIn(kWideningC
 // byte's from its most significant one on.
 TEST(WidenToBgraTest, Grey1TakesTheBitsItIsAskedFor) {
   const std::string stored = Bytes({0x01, 0x80, 0xFF});
-  std::string bgra(4 * 10, 'x');
+  std::string bgra(size_t{4} * 10, 'x');
   WidenToBgra(TgaPixelKind::kGrey1, reinterpret_cast<const uint8_t*>(stored.data()), 9,
               reinterpret_cast<uint8_t*>(bgra.data()), nullptr);
   const std::string black = Bytes({0, 0, 0, 0xFF}), white = Bytes({0xFF, 0xFF, 0xFF, 0xFF});
