@@ -30,7 +30,7 @@
 //
 // True-colour and greyscale files skip a colour map that is present.
 //
-// A header of image type 1, 2, 3, 9, 10 or 11, or of TrueVision's Huffman
+// A header of image type 1, 2, 3, 9, 10 or 11, or of Truevision's Huffman
 // and delta compressed types 32 and 33, with colour-map type 0 or 1 says
 // that it is a TGA image. When its depth, colour-map type or entry size
 // makes none of the variants above (16-bit colour indices, a colour-mapped

@@ -194,7 +194,7 @@ struct UndecodableCase {
 void PrintTo(const UndecodableCase& c, std::ostream* out) { *out << c.name; }
 
 // Image types 1, 2, 3, 9, 10 and 11 whose depth, colour-map type or entry
-// size make no variant, and TrueVision's compressed types, with colour-map
+// size make no variant, and Truevision's compressed types, with colour-map
 // type 0 or 1.
 const UndecodableCase kUndecodableCases[] = {
     {"TrueColourOf8Bits", Fields(2, 8, 0, 0, 0, "id"), "image type 2, 8-bit true colour"},
