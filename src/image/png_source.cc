@@ -48,9 +48,9 @@ std::unique_ptr<uint8_t[]> AllocateBuffer(uint64_t bytes) {
 // The ancillary chunks that libspng would keep in memory and Pelorin has no
 // use for: text, colour profiles, Exif data and suggested palettes.
 bool IsUnusedStoredChunk(const uint8_t* type) {
-  for (const char* kept : {"tEXt", "zTXt", "iTXt", "iCCP", "eXIf", "sPLT"})
-    if (std::memcmp(type, kept, 4) == 0) return true;
-  return false;
+  constexpr const char* kUnused[] = {"tEXt", "zTXt", "iTXt", "iCCP", "eXIf", "sPLT"};
+  return std::any_of(std::begin(kUnused), std::end(kUnused),
+                     [type](const char* unused) { return std::memcmp(type, unused, 4) == 0; });
 }
 
 // What such a chunk is called on its way to libspng: an ancillary, private
