@@ -265,6 +265,45 @@ const EdgeCase kEdgeCases[] = {
          spec.before_idat += TextChunk("Comment", "note " + std::to_string(i));
        return MakePng(spec);
      }},
+    {"LargeTextChunks",
+     [] {
+       PngSpec spec = RandomImage(kPngRgba, 8, 5, 4);
+       for (int i = 0; i < 8; ++i)
+         spec.before_idat += TextChunk("Comment", std::string(1 << 20, 'x'));
+       return MakePng(spec);
+     }},
+    // Compressed text that would inflate to 2 GiB.
+    {"ManyCompressedTextChunks",
+     [] {
+       PngSpec spec = RandomImage(kPngRgba, 8, 5, 4);
+       const std::string text = ZlibStream(std::string(1 << 20, ' '));
+       for (int i = 0; i < 2048; ++i) {
+         spec.before_idat += PngChunk("zTXt", std::string("Comment\0\0", 9) + text);
+         spec.after_idat += PngChunk("iTXt", std::string("Comment\0\1\0en\0\0", 14) + text);
+       }
+       return MakePng(spec);
+     }},
+    // The other chunks a decoder may keep: a profile, Exif data, a
+    // suggested palette; then such chunks with broken checksums.
+    {"ProfileExifAndSuggestedPalette",
+     [] {
+       PngSpec spec = RandomImage(kPngRgb, 8, 5, 4);
+       spec.before_idat =
+           PngChunk("iCCP", std::string("sRGB\0\0", 6) + ZlibStream(RandomBytes(3000, 6))) +
+           PngChunk("sPLT", std::string("colours\0\x08", 9) + RandomBytes(60, 7));
+       spec.after_idat = PngChunk("eXIf", "MM" + Bytes({0, 42, 0, 0, 0, 8, 0, 0}));
+       return MakePng(spec);
+     }},
+    {"BrokenMetadataChunksDropped",
+     [] {
+       PngSpec spec = RandomImage(kPngRgb, 8, 5, 4);
+       spec.before_idat = PngChunk("iCCP", std::string("sRGB\0\0", 6) + ZlibStream("profile")) +
+                          TextChunk("Title", "broken") +
+                          PngChunk("zTXt", std::string("Title\0\0", 7) + ZlibStream("broken"));
+       std::string png = MakePng(spec);
+       for (const char* type : {"iCCP", "tEXt", "zTXt"}) png = WithWrongCrc(png, type);
+       return png;
+     }},
 };
 
 class PngEdgeCase : public PngE2eTest, public ::testing::WithParamInterface<EdgeCase> {};
@@ -272,6 +311,24 @@ class PngEdgeCase : public PngE2eTest, public ::testing::WithParamInterface<Edge
 TEST_P(PngEdgeCase, ConvertsToTheReferenceBytes) { ExpectConvertsToTheReference(GetParam().png()); }
 
 INSTANTIATE_TEST_SUITE_P(PngE2e, PngEdgeCase, ::testing::ValuesIn(kEdgeCases), CaseName());
+
+// Text chunks whose headers lie across the 256 KiB mark, where a reader
+// that takes the file in pieces of that size ends one, at each of the
+// positions a header can take there; more of them than a decoder that kept
+// text would take after it.
+TEST_F(PngE2eTest, ConvertsWithMetadataAcrossThe256KiBMark) {
+  constexpr size_t kMark = size_t{256} << 10;
+  for (size_t before = 0; before <= 12; ++before) {
+    PngSpec spec = RandomImage(kPngRgba, 8, 5, 4);
+    // Signature, IHDR, and a private chunk up to `before` bytes before the
+    // mark; then text chunks of a few bytes.
+    spec.before_idat = PngChunk("prVt", std::string(kMark - before - 8 - 25 - 12, 'p'));
+    for (int i = 0; i < 1100; ++i) spec.before_idat += TextChunk("k", "v");
+    SCOPED_TRACE(std::to_string(before) + " bytes before the mark");
+    ExpectConvertsToTheReference(MakePng(spec));
+    if (HasFailure()) return;
+  }
+}
 
 // Every colour type at every depth PNG allows.
 struct LayoutCase {
