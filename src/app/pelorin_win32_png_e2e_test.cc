@@ -1,7 +1,7 @@
 // PNG pictures through pelorin.exe, started as a Windows user starts it: PNG
 // files made here by hand, plain and interlaced, of several colour types
-// and depths; the real files ImageMagick, ffmpeg and Pillow write, with a
-// file of each format Pelorin refuses; and the ways a PNG breaks. Every
+// and depths; the real files ImageMagick, ffmpeg and Pillow write, with
+// files of the formats Pelorin refuses; and the ways a PNG breaks. Every
 // conversion must give exactly the bytes of the tests' reference decoder,
 // the bytes the Linux tests hold the Linux program to; every failure its
 // report and status 1, with the older tic.ici as it was and nothing stray.
@@ -300,14 +300,27 @@ void PrintTo(const RefusedFileCase& c, std::ostream* out) { *out << c.name; }
 
 const RefusedFileCase kRefusedFileCases[] = {
     {"ImageMagickJpeg", "ImageMagickJpeg.jpg", "JPEG", 0, "\xFF\xD8\xFF"sv},
-    // The DIB header sizes of a version 5 and a version 3 bitmap.
+    {"PillowJpeg", "PillowJpeg.jpg", "JPEG", 0, "\xFF\xD8\xFF"sv},
+    // Only the first bytes decide.
+    {"JpegNamedPng", "JpegNamedPng.png", "JPEG", 0, "\xFF\xD8\xFF"sv},
+    // The DIB header sizes of a version 5, 3 and 2 bitmap.
     {"ImageMagickBmp", "ImageMagickBmp.bmp", "BMP", 14, "\x7C\0\0\0"sv},
     {"ImageMagickBmp3", "ImageMagickBmp3.bmp", "BMP", 14, "\x28\0\0\0"sv},
+    {"ImageMagickBmp2", "ImageMagickBmp2.bmp", "BMP", 14, "\x0C\0\0\0"sv},
+    {"PillowBmp", "PillowBmp.bmp", "BMP", 0, "BM"sv},
     {"ImageMagickGif", "ImageMagickGif.gif", "GIF", 0, "GIF89a"sv},
-    {"ImageMagickTiffLittleEndian", "ImageMagickTiffLittleEndian.tif", "TIFF", 0, "II*\0"sv},
+    {"ImageMagickGif87", "ImageMagickGif87.gif", "GIF", 0, "GIF87a"sv},
+    {"ImageMagickTiff", "ImageMagickTiff.tif", "TIFF", 0, "II*\0"sv},
     {"ImageMagickTiffBigEndian", "ImageMagickTiffBigEndian.tif", "TIFF", 0, "MM\0*"sv},
-    {"ImageMagickWebP", "ImageMagickWebP.webp", "WebP", 8, "WEBP"sv},
-    {"ImageMagickPhotoshop", "ImageMagickPhotoshop.psd", "Photoshop", 0, "8BPS"sv},
+    {"ImageMagickBigTiff", "ImageMagickBigTiff.tif", "TIFF", 0, "II+\0"sv},
+    {"ImageMagickBigTiffBigEndian", "ImageMagickBigTiffBigEndian.tif", "TIFF", 0, "MM\0+"sv},
+    {"PillowTiff", "PillowTiff.tif", "TIFF", 0, "II*\0"sv},
+    {"ImageMagickWebp", "ImageMagickWebp.webp", "WebP", 8, "WEBP"sv},
+    {"PillowWebpLossless", "PillowWebpLossless.webp", "WebP", 8, "WEBPVP8L"sv},
+    {"ImageMagickPsd", "ImageMagickPsd.psd", "Photoshop", 0, "8BPS\0\1"sv},
+    {"ImageMagickPsb", "ImageMagickPsb.psb", "Photoshop", 0, "8BPS\0\2"sv},
+    {"ImageMagickHeic", "ImageMagickHeic.heic", "HEIF", 4, "ftypheic"sv},
+    {"ImageMagickAvif", "ImageMagickAvif.avif", "AVIF", 4, "ftypavif"sv},
 };
 
 // The folder kRealPicturesVariable names, or "" when it is not set.
