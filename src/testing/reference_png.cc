@@ -83,6 +83,12 @@ std::optional<PngHeader> ParseHeader(std::string_view data) {
   return header;
 }
 
+// How many PLTE entries the image's indices can name; 256 for the colour
+// types whose PLTE only suggests colours.
+size_t MostPaletteEntries(const PngHeader& header) {
+  return header.colour_type == 3 ? size_t{1} << header.bit_depth : 256;
+}
+
 // Whether `data` is a tRNS that the image's colour type allows.
 bool IsValidTransparency(std::string_view data, uint8_t colour_type, size_t palette_entries) {
   switch (colour_type) {
@@ -129,7 +135,7 @@ std::optional<PictureChunks> ReadChunks(std::string_view png) {
     } else if (type == "PLTE") {
       const uint8_t colour_type = chunks.header.colour_type;
       if (chunks.plte || in_image_data || chunks.trns || colour_type == 0 || colour_type == 4 ||
-          length == 0 || length % 3 != 0 || length / 3 > 256)
+          length == 0 || length % 3 != 0 || length / 3 > MostPaletteEntries(chunks.header))
         return std::nullopt;
       chunks.plte = data;
     } else if (type == "tRNS") {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -163,7 +164,9 @@ PngSpec RandomSpec(const LayoutCase& c, uint32_t width, uint32_t height) {
   spec.bit_depth = c.bit_depth;
   spec.samples = RandomBytes(PngStoredRowBytes(width, c.colour_type, c.bit_depth) * height,
                              c.colour_type * 100 + c.bit_depth);
-  if (c.colour_type == kPngPalette) spec.plte = RandomBytes(size_t{3} * 200, 3);
+  // A palette of fewer entries than its indices name, from 8 bits on.
+  if (c.colour_type == kPngPalette)
+    spec.plte = RandomBytes(3 * std::min<size_t>(200, size_t{1} << c.bit_depth), 3);
   return spec;
 }
 
@@ -290,6 +293,7 @@ const BrokenCase kBrokenCases[] = {
        s.colour_type = kPngPalette;
        s.samples = Bytes({0, 0, 0, 0});
      })},
+    {"PlteLongerThanTheDepthNames", MakePng(Palette(2, 1, Bytes({0x40}), kThreeEntries))},
     {"NoIdat", MakePng(TwoByTwo()).substr(0, 33) + PngChunk("IEND", "")},
     {"UnknownCriticalChunk", PngWith([](PngSpec& s) { s.before_idat = PngChunk("CRIT", "x"); })},
     {"FilterType5", WithScanlines([](std::string& s) { s[0] = 5; })},
