@@ -20,15 +20,16 @@
 // decision as the program.
 //
 // Any input must end in one of these ways:
-//   - a TGA the reference finds short fails with EInOutError 100 "Read
-//     beyond end of file", before anything is written unless the fault lies
-//     in run-length data or a colour index; any other TGA converts to the
-//     reference's bytes;
-//   - a PNG that converts gives exactly the reference's bytes, and the
-//     reference must find it valid; one that fails does so with "Read
-//     beyond end of file", EInvalidGraphic "Corrupt PNG image: ..." or,
-//     for ancillary chunks past the memory limit, EOutOfMemory. A PNG
-//     built around the input fails only if the reference finds it invalid;
+//   - a TGA converts to the reference's bytes, or fails with exactly the
+//     reference's failure: EInOutError "Read beyond end of file" for a short
+//     file, EInvalidGraphic for a refused or corrupt one. Only run-length
+//     data and colour indices are checked as they are decoded; any other
+//     fault is found before anything is written;
+//   - a PNG that converts gives exactly the reference's bytes, read as the
+//     program reads the files PNG's rules leave open; one that fails does
+//     so with "Read beyond end of file" or EInvalidGraphic "Corrupt PNG
+//     image: ...". A PNG built around the input fails only if the reference
+//     finds it invalid;
 //   - a damaged PNG signature or a refused format fails with
 //     EInvalidGraphic before anything is read past its first bytes.
 // Any other failure, a crash or a difference aborts.
@@ -45,6 +46,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "image/ici_encode.h"
 #include "image/ici_image.h"
@@ -83,9 +85,10 @@ struct Variant {
   uint8_t image_type, depth, entry_bits;
 };
 constexpr Variant kVariants[] = {
-    {2, 15, 0},  {2, 16, 0}, {2, 24, 0}, {2, 32, 0}, {10, 15, 0}, {10, 16, 0}, {10, 24, 0},
-    {10, 32, 0}, {3, 8, 0},  {3, 16, 0}, {11, 8, 0}, {11, 16, 0}, {1, 8, 15},  {1, 8, 16},
-    {1, 8, 24},  {1, 8, 32}, {9, 8, 15}, {9, 8, 16}, {9, 8, 24},  {9, 8, 32},
+    {2, 15, 0},  {2, 16, 0},  {2, 24, 0}, {2, 32, 0}, {10, 15, 0}, {10, 16, 0},
+    {10, 24, 0}, {10, 32, 0}, {3, 8, 0},  {3, 16, 0}, {11, 8, 0},  {11, 16, 0},
+    {1, 8, 15},  {1, 8, 16},  {1, 8, 24}, {1, 8, 32}, {9, 8, 15},  {9, 8, 16},
+    {9, 8, 24},  {9, 8, 32},  {3, 1, 0},  {1, 8, 8},  {9, 8, 8},
 };
 constexpr unsigned kVariantCount = sizeof kVariants / sizeof kVariants[0];
 
@@ -101,33 +104,52 @@ void Rewrite(std::string& tga, unsigned variant) {
   tga[16] = static_cast<char>(chosen.depth);
 }
 
+// The stored rows the conversion decodes at a time, as the reference needs
+// them to tell which of two faults run-length data meets first.
+uint64_t BandRows(std::string_view tga, uint64_t band_bytes) {
+  if (tga.size() < 16) return 0;
+  const auto byte = [&](size_t at) { return uint64_t{static_cast<uint8_t>(tga[at])}; };
+  return pelorin::RowsPerBand(byte(12) + 256 * byte(13), byte(14) + 256 * byte(15), band_bytes);
+}
+
 // What the conversion of a file must come to.
 struct Expectation {
   pelorin::PictureFormat format;
   // The ICI image, or nothing when the file must fail.
   std::optional<std::string> ici;
+  // A TGA's failure, when it must fail.
+  std::string failure_class, message;
   // A PNG built around the input: it fails only as the reference does.
   bool wrapped_png = false;
 };
 
 void CheckTgaFailure(const pelorin::Failure& failure, const Expectation& expected,
-                     const pelorin::PictureSource* picture, const pelorin::testing::MemorySink& sink,
-                     const char* path) {
-  const auto* in_out = dynamic_cast<const pelorin::EInOutError*>(&failure);
-  if (!in_out || in_out->code() != pelorin::kReadBeyondEndOfFile)
-    Fail("unexpected failure of a TGA", path);
-  if (expected.ici) Fail("a complete TGA failed as short", path);
+                     const pelorin::PictureSource* picture,
+                     const pelorin::testing::MemorySink& sink, const char* path) {
+  if (expected.ici || failure.class_name() != expected.failure_class ||
+      failure.message() != expected.message) {
+    std::fprintf(stderr, "conversion_fuzzer: %s: %s (the reference: %s: %s)\n",
+                 failure.class_name(), failure.message().c_str(), expected.failure_class.c_str(),
+                 expected.message.c_str());
+    Fail(expected.ici ? "a TGA that converts failed" : "a TGA failed otherwise than the reference",
+         path);
+  }
   // Only run-length data and colour indices are checked as they are
-  // decoded; every other shortfall is found before anything is written.
+  // decoded; every other fault is found before anything is written.
   const auto* tga = dynamic_cast<const pelorin::TgaSource*>(picture);
   const bool checked_late = tga && (tga->layout().run_length_encoded ||
                                     tga->layout().pixel_kind == pelorin::TgaPixelKind::kIndex8);
-  if (!checked_late && !sink.empty()) Fail("a short TGA had bytes written before it failed", path);
+  if (!checked_late && !sink.empty())
+    Fail("bytes were written before a fault found up front", path);
 }
 
 void CheckPngFailure(const pelorin::Failure& failure, const Expectation& expected,
                      const char* path) {
-  if (expected.wrapped_png && expected.ici) Fail("a valid PNG failed", path);
+  if (expected.wrapped_png && expected.ici) {
+    std::fprintf(stderr, "conversion_fuzzer: %s: %s\n", failure.class_name(),
+                 failure.message().c_str());
+    Fail("a valid PNG failed", path);
+  }
   if (const auto* in_out = dynamic_cast<const pelorin::EInOutError*>(&failure)) {
     if (in_out->code() != pelorin::kReadBeyondEndOfFile) Fail("unexpected I/O failure", path);
     return;
@@ -137,7 +159,8 @@ void CheckPngFailure(const pelorin::Failure& failure, const Expectation& expecte
       Fail("a PNG's failure message does not say it is corrupt", path);
     return;
   }
-  if (dynamic_cast<const pelorin::EOutOfMemory*>(&failure) && !expected.wrapped_png) return;
+  std::fprintf(stderr, "conversion_fuzzer: %s: %s\n", failure.class_name(),
+               failure.message().c_str());
   Fail("unexpected failure class for a PNG", path);
 }
 
@@ -184,20 +207,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Rewrite(file, options.variant);
   }
 
-  expected.format =
-      pelorin::IdentifyPicture(reinterpret_cast<const uint8_t*>(file.data()),
-                               std::min(file.size(), pelorin::kFormatDecidingBytes));
+  expected.format = pelorin::IdentifyPicture(reinterpret_cast<const uint8_t*>(file.data()),
+                                             std::min(file.size(), pelorin::kFormatDecidingBytes));
   switch (expected.format.kind) {
-    case pelorin::PictureFormat::kTga:
-      expected.ici = pelorin::testing::ReferenceConversion(file);
+    case pelorin::PictureFormat::kTga: {
+      pelorin::testing::ReferenceOutcome outcome =
+          pelorin::testing::ReferenceOutcomeOf(file, BandRows(file, options.band_bytes));
+      expected.ici = std::move(outcome.ici);
+      expected.failure_class = std::move(outcome.failure_class);
+      expected.message = std::move(outcome.message);
       break;
+    }
     case pelorin::PictureFormat::kPng: {
       // A row's buffers are the one allocation that grows with the header;
       // past a million pixels they outgrow what the fuzzer allows any
       // single allocation, so such rows are left to the end-to-end tests.
       const auto header = pelorin::testing::ReadPngHeader(file);
       if (header && header->width > (uint32_t{1} << 20)) return 0;
-      expected.ici = pelorin::testing::ReferencePngIci(file);
+      expected.ici =
+          pelorin::testing::ReferencePngIci(file, pelorin::testing::PngLeniency::kAsConverted);
       break;
     }
     case pelorin::PictureFormat::kDamagedPng:

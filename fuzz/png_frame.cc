@@ -12,7 +12,7 @@ namespace {
 struct Kind {
   uint8_t colour_type, bit_depth;
 };
-constexpr Kind kKinds[] = {{0, 1}, {0, 2}, {0, 4}, {0, 8}, {0, 16}, {2, 8},  {2, 16}, {3, 1},
+constexpr Kind kKinds[] = {{0, 1}, {0, 2}, {0, 4}, {0, 8}, {0, 16}, {2, 8}, {2, 16}, {3, 1},
                            {3, 2}, {3, 4}, {3, 8}, {4, 8}, {4, 16}, {6, 8}, {6, 16}};
 constexpr unsigned kKindCount = sizeof kKinds / sizeof kKinds[0];
 
@@ -23,16 +23,14 @@ void PutBig32(std::string& out, uint32_t value) {
 }
 
 uint32_t Big32(std::string_view bytes, size_t at) {
-  return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at]) << 24 |
-                               static_cast<uint8_t>(bytes[at + 1]) << 16 |
-                               static_cast<uint8_t>(bytes[at + 2]) << 8 |
-                               static_cast<uint8_t>(bytes[at + 3]));
+  return static_cast<uint32_t>(
+      static_cast<uint8_t>(bytes[at]) << 24 | static_cast<uint8_t>(bytes[at + 1]) << 16 |
+      static_cast<uint8_t>(bytes[at + 2]) << 8 | static_cast<uint8_t>(bytes[at + 3]));
 }
 
 uint32_t Crc(std::string_view type_and_data) {
-  return static_cast<uint32_t>(
-      crc32(0, reinterpret_cast<const Bytef*>(type_and_data.data()),
-            static_cast<uInt>(type_and_data.size())));
+  return static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(type_and_data.data()),
+                                     static_cast<uInt>(type_and_data.size())));
 }
 
 std::string Chunk(std::string_view type, std::string_view data) {

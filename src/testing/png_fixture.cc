@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
+#include <utility>
 
 #include "testing/png_adam7.h"
 
@@ -57,7 +59,7 @@ uint8_t PaethPredictor(int left, int above, int upper_left) {
 // whole pixels, at least one byte.
 std::string FilteredScanline(std::string_view row, std::string_view prior, uint8_t type,
                              size_t pixel_bytes) {
-  std::string scanline(1, static_cast<char>(type));
+  std::string scanline(1 + row.size(), static_cast<char>(type));
   for (size_t i = 0; i < row.size(); ++i) {
     const int left = i >= pixel_bytes ? At(row, i - pixel_bytes) : 0;
     const int above = At(prior, i);
@@ -79,7 +81,7 @@ std::string FilteredScanline(std::string_view row, std::string_view prior, uint8
       default:
         break;
     }
-    scanline += static_cast<char>((At(row, i) - prediction) & 0xFF);
+    scanline[1 + i] = static_cast<char>((At(row, i) - prediction) & 0xFF);
   }
   return scanline;
 }
@@ -127,16 +129,15 @@ std::string PackSamples(const std::vector<uint16_t>& samples, uint64_t width, un
   return packed;
 }
 
-std::string PngScanlines(const PngSpec& spec) {
-  const uint64_t row_bytes = PngStoredRowBytes(spec.width, spec.colour_type, spec.bit_depth);
-  if (spec.samples.size() != row_bytes * spec.height)
-    throw std::invalid_argument("the samples do not fill the image");
+namespace {
+
+// Hands each scanline of an image of `spec`'s header to `emit`, pass after
+// pass when it is interlaced, stored row y being `row_of(y)`.
+void ForEachScanline(const PngSpec& spec, const std::function<std::string(uint64_t)>& row_of,
+                     const std::function<void(const std::string&)>& emit) {
   if (spec.filters.empty()) throw std::invalid_argument("no filter types");
   const unsigned bits = PixelBits(spec.colour_type, spec.bit_depth);
   const size_t pixel_bytes = std::max(1u, bits / 8);
-  const std::string_view samples = spec.samples;
-
-  std::string scanlines;
   size_t count = 0;
   // A plain image is one pass of all pixels.
   const Adam7Pass whole = {0, 0, 1, 1};
@@ -150,16 +151,30 @@ std::string PngScanlines(const PngSpec& spec) {
     const uint64_t pass_row_bytes = PngStoredRowBytes(columns, spec.colour_type, spec.bit_depth);
     std::string prior(pass_row_bytes, '\0');
     for (uint64_t r = 0; r < rows; ++r) {
-      const std::string_view image_row =
-          samples.substr((pass.first_row + r * pass.row_step) * row_bytes, row_bytes);
-      std::string row(pass_row_bytes, '\0');
-      for (uint64_t c = 0; c < columns; ++c)
-        CopyPixel(image_row, pass.first_column + c * pass.column_step, row, c, bits);
+      const std::string image_row = row_of(pass.first_row + r * pass.row_step);
+      std::string row = image_row;
+      if (!(pass.column_step == 1 && pass.first_column == 0)) {
+        row.assign(pass_row_bytes, '\0');
+        for (uint64_t c = 0; c < columns; ++c)
+          CopyPixel(image_row, pass.first_column + c * pass.column_step, row, c, bits);
+      }
       const uint8_t type = spec.filters[count++ % spec.filters.size()];
-      scanlines += FilteredScanline(row, prior, type, pixel_bytes);
-      prior = row;
+      emit(FilteredScanline(row, prior, type, pixel_bytes));
+      prior = std::move(row);
     }
   }
+}
+
+}  // namespace
+
+std::string PngScanlines(const PngSpec& spec) {
+  const uint64_t row_bytes = PngStoredRowBytes(spec.width, spec.colour_type, spec.bit_depth);
+  if (spec.samples.size() != row_bytes * spec.height)
+    throw std::invalid_argument("the samples do not fill the image");
+  std::string scanlines;
+  ForEachScanline(
+      spec, [&](uint64_t y) { return spec.samples.substr(y * row_bytes, row_bytes); },
+      [&](const std::string& scanline) { scanlines += scanline; });
   return scanlines;
 }
 
@@ -197,21 +212,95 @@ std::string IhdrData(uint32_t width, uint32_t height, uint8_t bit_depth, uint8_t
   return data;
 }
 
-std::string MakePng(const PngSpec& spec) {
+namespace {
+
+// The signature and the chunks of `spec` that come before its image data.
+std::string PngFileStart(const PngSpec& spec) {
   std::string png = kPngFileSignature;
   png += PngChunk(
       "IHDR", IhdrData(spec.width, spec.height, spec.bit_depth, spec.colour_type, spec.interlaced));
   if (spec.plte) png += PngChunk("PLTE", *spec.plte);
   if (spec.trns) png += PngChunk("tRNS", *spec.trns);
-  png += spec.before_idat;
+  return png + spec.before_idat;
+}
+
+// What comes after the image data.
+std::string PngFileEnd(const PngSpec& spec) {
+  return spec.after_idat + PngChunk("IEND", "") + spec.after_iend;
+}
+
+}  // namespace
+
+std::string MakePng(const PngSpec& spec) {
+  std::string png = PngFileStart(spec);
   const std::string stream = ZlibStream(PngScanlines(spec));
   const size_t piece = spec.idat_bytes == 0 ? stream.size() : spec.idat_bytes;
   for (size_t at = 0; at < stream.size(); at += piece)
     png += PngChunk("IDAT", std::string_view(stream).substr(at, piece));
-  png += spec.after_idat;
-  png += PngChunk("IEND", "");
-  png += spec.after_iend;
-  return png;
+  return png + PngFileEnd(spec);
+}
+
+namespace {
+
+// Deflates image data as it comes into IDAT chunks of a given size.
+class IdatStream {
+ public:
+  IdatStream(std::ostream& file, size_t chunk_bytes) : file_(file), out_(chunk_bytes, '\0') {
+    if (deflateInit(&z_, Z_BEST_SPEED) != Z_OK) throw std::runtime_error("deflateInit failed");
+    StartChunk();
+  }
+  ~IdatStream() { deflateEnd(&z_); }
+  IdatStream(const IdatStream&) = delete;
+  IdatStream& operator=(const IdatStream&) = delete;
+
+  void Add(std::string_view data) {
+    z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z_.avail_in = static_cast<uInt>(data.size());
+    while (z_.avail_in > 0) Deflate(Z_NO_FLUSH);
+  }
+
+  // Ends the stream and writes its last chunk.
+  void Finish() {
+    while (Deflate(Z_FINISH) != Z_STREAM_END) {
+    }
+    if (z_.avail_out < out_.size()) WriteChunk();
+  }
+
+ private:
+  int Deflate(int flush) {
+    const int status = deflate(&z_, flush);
+    if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
+      throw std::runtime_error("deflate failed");
+    if (z_.avail_out == 0) WriteChunk();
+    return status;
+  }
+
+  void WriteChunk() {
+    file_ << PngChunk("IDAT", std::string_view(out_).substr(0, out_.size() - z_.avail_out));
+    StartChunk();
+  }
+
+  void StartChunk() {
+    z_.next_out = reinterpret_cast<Bytef*>(out_.data());
+    z_.avail_out = static_cast<uInt>(out_.size());
+  }
+
+  std::ostream& file_;
+  std::string out_;
+  z_stream z_ = {};
+};
+
+}  // namespace
+
+void WritePngFile(const std::string& path, const PngSpec& spec,
+                  const std::function<std::string(uint64_t y)>& row_of) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << PngFileStart(spec);
+  IdatStream image_data(file, spec.idat_bytes == 0 ? size_t{1} << 20 : spec.idat_bytes);
+  ForEachScanline(spec, row_of, [&](const std::string& scanline) { image_data.Add(scanline); });
+  image_data.Finish();
+  file << PngFileEnd(spec);
+  if (!file.flush()) throw std::runtime_error("cannot write " + path);
 }
 
 std::string ActlChunk(uint32_t frames) {

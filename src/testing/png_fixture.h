@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,6 +75,15 @@ std::string MakePng(const PngSpec& spec);
 // and its filtered bytes, the seven Adam7 passes one after another when it
 // is interlaced (a pass without pixels has no scanlines).
 std::string PngScanlines(const PngSpec& spec);
+
+// Writes a PNG of `spec` to `path` without holding its image: stored row y
+// is `row_of(y)`, asked for as the scanlines need it (an interlaced image
+// asks for some rows several times), and `spec.samples` is not used. The
+// image data is deflated as it comes, at the fastest level, into IDAT
+// chunks of at most `spec.idat_bytes` (1 MiB when 0). Throws when the file
+// cannot be written.
+void WritePngFile(const std::string& path, const PngSpec& spec,
+                  const std::function<std::string(uint64_t y)>& row_of);
 
 // `data` as one zlib stream.
 std::string ZlibStream(std::string_view data);

@@ -10,6 +10,10 @@
 
 #include "testing/bytes.h"
 #include "testing/case_name.h"
+#include "testing/file_bytes.h"
+#include "testing/reference_png.h"
+#include "testing/temp_dir.h"
+#include "testing/tga_fixture.h"
 
 namespace pelorin::testing {
 namespace {
@@ -209,6 +213,42 @@ TEST(PngCorruption, CutsInsideTheChunkNamed) {
   EXPECT_EQ(CutInside(png, "IHDR", 0), png.substr(0, 8));
   EXPECT_EQ(CutInside(png, "IHDR", 10), png.substr(0, 18));
   EXPECT_EQ(CutInside(png, "IEND", 11), png.substr(0, png.size() - 1));
+}
+
+// Rows made one at a time give the same file as rows held, but for the
+// compression; the image data comes in chunks of the size asked.
+TEST(WritePngFile, WritesThePictureRowByRow) {
+  for (bool interlaced : {false, true}) {
+    PngSpec spec;
+    spec.width = 13;
+    spec.height = 11;
+    spec.colour_type = kPngGrey;
+    spec.bit_depth = 4;
+    spec.interlaced = interlaced;
+    spec.filters = {kFilterPaeth, kFilterSub};
+    spec.idat_bytes = 7;
+    spec.after_iend = "after";
+    const std::string rows = RandomBytes(size_t{7} * 11, 5);
+    TempDir dir;
+    WritePngFile(dir / "made.png", spec, [&](uint64_t y) { return rows.substr(7 * y, 7); });
+    const std::string written = ReadFileBytes(dir / "made.png");
+
+    spec.samples = rows;
+    const std::optional<ReferencePngImage> expected = ReferencePngDecode(MakePng(spec));
+    const std::optional<ReferencePngImage> image = ReferencePngDecode(written);
+    ASSERT_TRUE(image) << interlaced;
+    EXPECT_EQ(image->bgra, expected->bgra) << interlaced;
+    EXPECT_TRUE(image->header.interlaced == interlaced);
+    const size_t chunks = [&] {
+      size_t count = 0;
+      while (FindPngChunk(written, "IDAT", count)) ++count;
+      return count;
+    }();
+    ASSERT_GT(chunks, 2u);
+    for (size_t i = 0; i + 1 < chunks; ++i)
+      EXPECT_EQ(written.substr(*FindPngChunk(written, "IDAT", i), 4), Bytes({0, 0, 0, 7})) << i;
+    EXPECT_EQ(written.substr(written.size() - 5), "after");
+  }
 }
 
 TEST(AnimationChunks, CarryTheirFields) {

@@ -83,6 +83,12 @@ std::optional<PngHeader> ParseHeader(std::string_view data) {
   return header;
 }
 
+// How many PLTE entries the image's indices can name; 256 for the colour
+// types whose PLTE only suggests colours.
+size_t MostPaletteEntries(const PngHeader& header) {
+  return header.colour_type == 3 ? size_t{1} << header.bit_depth : 256;
+}
+
 // Whether `data` is a tRNS that the image's colour type allows.
 bool IsValidTransparency(std::string_view data, uint8_t colour_type, size_t palette_entries) {
   switch (colour_type) {
@@ -98,7 +104,8 @@ bool IsValidTransparency(std::string_view data, uint8_t colour_type, size_t pale
 }
 
 // Walks the chunks from the signature to IEND.
-std::optional<PictureChunks> ReadChunks(std::string_view png) {
+std::optional<PictureChunks> ReadChunks(std::string_view png, PngLeniency leniency) {
+  const bool lenient = leniency == PngLeniency::kAsConverted;
   if (png.substr(0, kSignature.size()) != kSignature) return std::nullopt;
   PictureChunks chunks;
   bool have_header = false, ended = false, in_image_data = false, image_data_ended = false;
@@ -128,15 +135,18 @@ std::optional<PictureChunks> ReadChunks(std::string_view png) {
       have_header = true;
     } else if (type == "PLTE") {
       const uint8_t colour_type = chunks.header.colour_type;
-      if (chunks.plte || in_image_data || chunks.trns || colour_type == 0 || colour_type == 4 ||
-          length == 0 || length % 3 != 0 || length / 3 > 256)
+      const bool grey = colour_type == 0 || colour_type == 4;
+      if (chunks.plte || in_image_data || chunks.trns || (grey && !lenient) || length == 0 ||
+          length % 3 != 0 || length / 3 > MostPaletteEntries(chunks.header))
         return std::nullopt;
-      chunks.plte = data;
+      if (!grey) chunks.plte = data;
     } else if (type == "tRNS") {
       const size_t entries = chunks.plte ? chunks.plte->size() / 3 : 0;
       if (chunks.trns || in_image_data ||
-          !IsValidTransparency(data, chunks.header.colour_type, entries))
+          !IsValidTransparency(data, chunks.header.colour_type, entries)) {
+        if (lenient) continue;
         return std::nullopt;
+      }
       chunks.trns = data;
     } else if (type == "IDAT") {
       if (image_data_ended) return std::nullopt;
@@ -154,10 +164,12 @@ std::optional<PictureChunks> ReadChunks(std::string_view png) {
 }
 
 // The bytes `stream`, one complete zlib stream, inflates to; nothing when it
-// is invalid, or ends early, or holds anything but `expected` bytes. The
-// output grows as it comes, so that a header claiming a huge image costs
-// no more than its data.
-std::optional<std::string> Inflate(std::string_view stream, uint64_t expected) {
+// is invalid, or ends early, or holds anything but `expected` bytes. Read
+// leniently, only the first `expected` bytes must be there, and whatever
+// follows them is not looked at. The output grows as it comes, so that a
+// header claiming a huge image costs no more than its data.
+std::optional<std::string> Inflate(std::string_view stream, uint64_t expected,
+                                   PngLeniency leniency) {
   z_stream z = {};
   if (inflateInit(&z) != Z_OK) return std::nullopt;
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
@@ -172,6 +184,10 @@ std::optional<std::string> Inflate(std::string_view stream, uint64_t expected) {
     data.append(piece, sizeof piece - z.avail_out);
   }
   inflateEnd(&z);
+  if (leniency == PngLeniency::kAsConverted && data.size() >= expected) {
+    data.resize(expected);
+    return data;
+  }
   if (status != Z_STREAM_END || data.size() != expected) return std::nullopt;
   return data;
 }
@@ -323,8 +339,8 @@ std::optional<PngHeader> ReadPngHeader(std::string_view png) {
   return header;
 }
 
-std::optional<ReferencePngImage> ReferencePngDecode(std::string_view png) {
-  const std::optional<PictureChunks> chunks = ReadChunks(png);
+std::optional<ReferencePngImage> ReferencePngDecode(std::string_view png, PngLeniency leniency) {
+  const std::optional<PictureChunks> chunks = ReadChunks(png, leniency);
   if (!chunks) return std::nullopt;
   const PngHeader& header = chunks->header;
   const std::vector<Adam7Pass> passes = Passes(header);
@@ -335,7 +351,7 @@ std::optional<ReferencePngImage> ReferencePngDecode(std::string_view png) {
     const uint64_t rows = Adam7Extent(header.height, pass.first_row, pass.row_step);
     if (columns > 0) expected += rows * (1 + RowBytes(columns, header));
   }
-  const std::optional<std::string> scanlines = Inflate(chunks->image_data, expected);
+  const std::optional<std::string> scanlines = Inflate(chunks->image_data, expected, leniency);
   if (!scanlines) return std::nullopt;
 
   ReferencePngImage image;
@@ -367,8 +383,8 @@ std::optional<ReferencePngImage> ReferencePngDecode(std::string_view png) {
   return image;
 }
 
-std::optional<std::string> ReferencePngIci(std::string_view png) {
-  const std::optional<ReferencePngImage> image = ReferencePngDecode(png);
+std::optional<std::string> ReferencePngIci(std::string_view png, PngLeniency leniency) {
+  const std::optional<ReferencePngImage> image = ReferencePngDecode(png, leniency);
   if (!image) return std::nullopt;
   return ReferenceIciPixels(image->bgra);
 }

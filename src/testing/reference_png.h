@@ -37,6 +37,17 @@ struct PngHeader {
 // without any other check; nothing when it is not there.
 std::optional<PngHeader> ReadPngHeader(std::string_view png);
 
+// How a file whose fate PNG's rules leave open is read.
+enum class PngLeniency {
+  // PNG's own rules: such a file is invalid.
+  kPngRules,
+  // As the program reads it (through libspng): image data past the last
+  // row, and a missing zlib end or Adler-32 after it, are ignored; a PLTE
+  // in a grey image is ignored; a tRNS of the wrong length, in a colour
+  // type with alpha, longer than PLTE, repeated or out of place is dropped.
+  kAsConverted,
+};
+
 struct ReferencePngImage {
   PngHeader header;
   std::string bgra;  // 4 bytes a pixel, rows top first
@@ -47,11 +58,19 @@ struct ReferencePngImage {
 // an ancillary chunk drops that chunk), a missing or unknown critical chunk,
 // header fields PNG does not allow, or image data that does not inflate to
 // every scanline with a valid filter type.
-std::optional<ReferencePngImage> ReferencePngDecode(std::string_view png);
+//
+// Where the conversion's rules leave a file's fate open, it holds to PNG's
+// own and finds nothing, though libspng converts such a file: a zlib stream
+// whose end or Adler-32 check is missing after the last row, image data
+// that goes on past it, PLTE in a grey image, a tRNS of the wrong length or
+// in a colour type with alpha, a tRNS longer than PLTE.
+std::optional<ReferencePngImage> ReferencePngDecode(std::string_view png,
+                                                    PngLeniency leniency = PngLeniency::kPngRules);
 
 // The ICI image of `png`, its rows in stored order; nothing when it does
 // not decode.
-std::optional<std::string> ReferencePngIci(std::string_view png);
+std::optional<std::string> ReferencePngIci(std::string_view png,
+                                           PngLeniency leniency = PngLeniency::kPngRules);
 
 }  // namespace pelorin::testing
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -163,7 +164,9 @@ PngSpec RandomSpec(const LayoutCase& c, uint32_t width, uint32_t height) {
   spec.bit_depth = c.bit_depth;
   spec.samples = RandomBytes(PngStoredRowBytes(width, c.colour_type, c.bit_depth) * height,
                              c.colour_type * 100 + c.bit_depth);
-  if (c.colour_type == kPngPalette) spec.plte = RandomBytes(size_t{3} * 200, 3);
+  // A palette of fewer entries than its indices name, from 8 bits on.
+  if (c.colour_type == kPngPalette)
+    spec.plte = RandomBytes(3 * std::min<size_t>(200, size_t{1} << c.bit_depth), 3);
   return spec;
 }
 
@@ -290,11 +293,29 @@ const BrokenCase kBrokenCases[] = {
        s.colour_type = kPngPalette;
        s.samples = Bytes({0, 0, 0, 0});
      })},
+    {"PlteLongerThanTheDepthNames", MakePng(Palette(2, 1, Bytes({0x40}), kThreeEntries))},
     {"NoIdat", MakePng(TwoByTwo()).substr(0, 33) + PngChunk("IEND", "")},
     {"UnknownCriticalChunk", PngWith([](PngSpec& s) { s.before_idat = PngChunk("CRIT", "x"); })},
     {"FilterType5", WithScanlines([](std::string& s) { s[0] = 5; })},
     {"DataEndsEarly", WithScanlines([](std::string& s) { s.pop_back(); })},
     {"DataGoesOn", WithScanlines([](std::string& s) { s += '\0'; })},
+    {"StreamWithoutItsAdlerCheck",
+     [] {
+       const std::string png = MakePng(TwoByTwo());
+       const std::string stream = ZlibStream(PngScanlines(TwoByTwo()));
+       return png.substr(0, *FindPngChunk(png, "IDAT")) +
+              PngChunk("IDAT", stream.substr(0, stream.size() - 4)) + PngChunk("IEND", "");
+     }()},
+    {"PlteInAGreyImage", MakePng([] {
+       PngSpec spec = Spec(2, kPngGrey, 8, Bytes({1, 2}));
+       spec.plte = kThreeEntries;
+       return spec;
+     }())},
+    {"TrnsOfTheWrongLength", MakePng(WithTransparency(Spec(2, kPngGrey, 8, Bytes({1, 2})),
+                                                      Bytes({0, 1, 0})))},
+    {"TrnsWithAlpha", PngWith([](PngSpec& s) { s.trns = Bytes({0, 1, 0, 2, 0, 3}); })},
+    {"TrnsLongerThanPlte",
+     MakePng(Palette(2, 8, Bytes({0, 1}), kThreeEntries, Bytes({1, 2, 3, 4})))},
     {"DeflateDataBroken",
      [] {
        std::string png = MakePng(TwoByTwo());
@@ -308,6 +329,65 @@ class ReferencePngBroken : public ::testing::TestWithParam<BrokenCase> {};
 TEST_P(ReferencePngBroken, FindsNothing) { EXPECT_FALSE(ReferencePngDecode(GetParam().png)); }
 
 INSTANTIATE_TEST_SUITE_P(Files, ReferencePngBroken, ::testing::ValuesIn(kBrokenCases), CaseName());
+
+// Files whose fate PNG's rules leave open, each beside the plain file whose
+// pixels the program gives for it.
+struct OpenCase {
+  const char* name;
+  std::string png;
+  std::string plain;
+};
+void PrintTo(const OpenCase& c, std::ostream* out) { *out << c.name; }
+
+const OpenCase kOpenCases[] = {
+    {"DataGoesOn", WithScanlines([](std::string& s) { s += '\0'; }), MakePng(TwoByTwo())},
+    {"StreamWithoutItsAdlerCheck",
+     [] {
+       const std::string png = MakePng(TwoByTwo());
+       const std::string stream = ZlibStream(PngScanlines(TwoByTwo()));
+       return png.substr(0, *FindPngChunk(png, "IDAT")) +
+              PngChunk("IDAT", stream.substr(0, stream.size() - 4)) + PngChunk("IEND", "");
+     }(),
+     MakePng(TwoByTwo())},
+    {"PlteInAGreyImage", MakePng([] {
+       PngSpec spec = Spec(2, kPngGrey, 8, Bytes({1, 2}));
+       spec.plte = kThreeEntries;
+       return spec;
+     }()),
+     MakePng(Spec(2, kPngGrey, 8, Bytes({1, 2})))},
+    {"TrnsOfTheWrongLength",
+     MakePng(WithTransparency(Spec(2, kPngGrey, 8, Bytes({1, 2})), Bytes({0, 1, 0}))),
+     MakePng(Spec(2, kPngGrey, 8, Bytes({1, 2})))},
+    {"TrnsWithAlpha", PngWith([](PngSpec& s) {
+       s.trns = Bytes({0, 1, 0, 2, 0, 3});
+     }),
+     MakePng(TwoByTwo())},
+    {"TrnsLongerThanPlte",
+     MakePng(Palette(2, 8, Bytes({0, 1}), kThreeEntries, Bytes({1, 2, 3, 4}))),
+     MakePng(Palette(2, 8, Bytes({0, 1}), kThreeEntries))},
+};
+
+class ReferencePngOpenCase : public ::testing::TestWithParam<OpenCase> {};
+
+TEST_P(ReferencePngOpenCase, IsInvalidByPngsRulesAndReadAsTheProgramReadsIt) {
+  const OpenCase& c = GetParam();
+  EXPECT_FALSE(ReferencePngDecode(c.png, PngLeniency::kPngRules));
+  const std::optional<ReferencePngImage> lenient =
+      ReferencePngDecode(c.png, PngLeniency::kAsConverted);
+  ASSERT_TRUE(lenient);
+  EXPECT_EQ(lenient->bgra, ReferencePngDecode(c.plain)->bgra);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReferencePngOpenCase, ::testing::ValuesIn(kOpenCases), CaseName());
+
+TEST(ReferencePng, ReadLenientlyAFileThatBreaksPngsRulesIsStillInvalid) {
+  for (const BrokenCase& broken : kBrokenCases) {
+    const bool open = std::any_of(std::begin(kOpenCases), std::end(kOpenCases),
+                                  [&](const OpenCase& c) { return c.png == broken.png; });
+    if (!open)
+      EXPECT_FALSE(ReferencePngDecode(broken.png, PngLeniency::kAsConverted)) << broken.name;
+  }
+}
 
 TEST(ReadPngHeader, ReadsIhdrAsItStands) {
   PngSpec spec = TwoByTwo();
