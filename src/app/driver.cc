@@ -4,7 +4,7 @@
 #include <new>
 
 #include "image/ici_image.h"
-#include "image/tga_source.h"
+#include "image/picture_format.h"
 #include "platform/byte_file.h"
 #include "platform/failure.h"
 #include "platform/path.h"
@@ -33,12 +33,10 @@ void Convert(const std::string& source_path, Console& console) {
   console.WriteLine("Processing file: " + source_path);
 
   std::unique_ptr<ByteSource> file = OpenByteSource(source_path);
-  TgaSource source(*file);
-  source.ReadHeader();
-  source.RequireAllPixels();
+  std::unique_ptr<PictureSource> picture = OpenPicture(*file);
 
   std::unique_ptr<ReplacementFile> output = CreateReplacementFile(OutputPathFor(source_path));
-  WriteIciImage(source, *output, kBandBytes, ChosenEncoderPath());
+  WriteIciImage(*picture, *output, kBandBytes, ChosenEncoderPath());
   // Every line so far goes out before the new file takes tic.ici's place,
   // so that a console that cannot be written fails the run while the older
   // tic.ici is still there. The lines after the commit can still fail: such

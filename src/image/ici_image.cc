@@ -9,12 +9,6 @@
 
 namespace pelorin {
 
-uint64_t RowsPerBand(uint64_t width, uint64_t height, uint64_t band_bytes) {
-  const uint64_t row_bytes = 4 * width;
-  if (row_bytes == 0) return height;
-  return std::min(height, std::max<uint64_t>(1, band_bytes / row_bytes));
-}
-
 BandLayout LayOutBands(ImageSize size, uint64_t band_bytes) {
   // At most 65535 rows a band.
   return BandLayout{size, static_cast<uint32_t>(RowsPerBand(size.width, size.height, band_bytes))};

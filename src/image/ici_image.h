@@ -51,11 +51,6 @@ namespace pelorin {
 // cache. Measured on 256 MiB images, 256 KiB to 1 MiB did equally well.
 constexpr uint64_t kBandBytes = uint64_t{512} << 10;
 
-// How many rows of `width` pixels a band of `band_bytes` holds, counted at
-// 4 bytes a pixel: as many whole rows as fit, at least one, at most
-// `height`.
-uint64_t RowsPerBand(uint64_t width, uint64_t height, uint64_t band_bytes);
-
 // How an image with no zero side is cut into bands.
 struct BandLayout {
   ImageSize size;

@@ -10,6 +10,7 @@
 #ifndef PELORIN_IMAGE_PICTURE_SOURCE_H_
 #define PELORIN_IMAGE_PICTURE_SOURCE_H_
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -25,6 +26,15 @@ struct IciBand {
   // is stored there already, zeros where nothing has been written yet.
   bool fills_in;
 };
+
+// How many rows of `width` pixels a band of `band_bytes` holds, counted at
+// 4 bytes a pixel: as many whole rows as fit, at least one, at most
+// `height`.
+inline uint64_t RowsPerBand(uint64_t width, uint64_t height, uint64_t band_bytes) {
+  const uint64_t row_bytes = 4 * width;
+  if (row_bytes == 0) return height;
+  return std::min(height, std::max<uint64_t>(1, band_bytes / row_bytes));
+}
 
 class PictureSource {
  public:

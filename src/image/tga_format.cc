@@ -63,6 +63,11 @@ unsigned StoredBytesPerPixel(TgaPixelKind kind) {
   return 4;
 }
 
+bool NamesTgaVariant(const uint8_t* header, size_t length) {
+  return length >= kTgaHeaderSize &&
+         PixelKind(header[2], header[1], header[16], header[7]).has_value();
+}
+
 TgaLayout TgaLayoutOf(const uint8_t* header, size_t length) {
   TgaLayout layout = {};
   layout.size = ImageSize{Little16(header + 12), Little16(header + 14)};

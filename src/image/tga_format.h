@@ -107,6 +107,10 @@ struct TgaLayout {
 // all of it when it is shorter, but at least 16.
 TgaLayout TgaLayoutOf(const uint8_t* header, size_t length);
 
+// Whether `header` (the first `length` bytes of a file) names one of the
+// variants above, rather than being read the way Pelorin always has.
+bool NamesTgaVariant(const uint8_t* header, size_t length);
+
 }  // namespace pelorin
 
 #endif  // PELORIN_IMAGE_TGA_FORMAT_H_

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "image/ici_image.h"
 #include "platform/failure.h"
 
 namespace pelorin {
@@ -75,7 +74,8 @@ RunLengthDecoder TgaSource::RunLengthPixels() {
 uint64_t TgaSource::Start(uint64_t band_bytes, const EncoderPath& encoder) {
   const ImageSize size = layout_.size;
   if (size.width == 0 || size.height == 0) return 0;
-  band_rows_ = LayOutBands(size, band_bytes).band_rows;
+  // At most 65535 rows.
+  band_rows_ = static_cast<uint32_t>(RowsPerBand(size.width, size.height, band_bytes));
   if (layout_.pixel_kind == TgaPixelKind::kIndex8) table_ = ReadColourTable();
   band_encoder_ =
       std::make_unique<TgaBandEncoder>(layout_, band_rows_, table_ ? &*table_ : nullptr, encoder);

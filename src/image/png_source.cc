@@ -1,0 +1,320 @@
+#include "image/png_source.h"
+
+#include <spng.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+#include <utility>
+
+#include "platform/failure.h"
+
+namespace pelorin {
+
+namespace {
+
+// Widening goes this many pixels at a time, so that the widened pixels are
+// still in the core's nearest cache when they are encoded. A multiple of 8,
+// so that every piece of a row of small pixels starts on a whole byte.
+constexpr size_t kWideningPixels = 2048;
+
+// Deflate cannot give more than about 1032 bytes for every byte it takes
+// (a 258-byte match in 2 bits); a little over that is safe for any file.
+constexpr uint64_t kMostDeflatedPerByte = 1040;
+
+// The file is read in pieces of this size; libspng asks for 8 KiB at most.
+constexpr size_t kReadBytes = size_t{256} << 10;
+
+// Adam7: where each of the seven passes starts, and its step, in columns
+// and rows. The last pass fills the odd rows whole.
+constexpr uint32_t kPassFirstColumn[7] = {0, 4, 0, 2, 0, 1, 0};
+constexpr uint32_t kPassFirstRow[7] = {0, 0, 4, 0, 2, 0, 1};
+constexpr uint32_t kPassColumnStep[7] = {8, 8, 4, 4, 2, 2, 1};
+constexpr uint32_t kPassRowStep[7] = {8, 8, 8, 4, 4, 2, 2};
+constexpr int kWholeRowPass = 6;
+
+uint64_t PassExtent(uint64_t size, uint32_t first, uint32_t step) {
+  return size > first ? (size - first + step - 1) / step : 0;
+}
+
+std::unique_ptr<uint8_t[]> AllocateBuffer(uint64_t bytes) {
+  if (bytes > SIZE_MAX) throw EOutOfMemory();
+  uint8_t* buffer = new (std::nothrow) uint8_t[static_cast<size_t>(bytes)];
+  if (buffer == nullptr) throw EOutOfMemory();
+  return std::unique_ptr<uint8_t[]>(buffer);
+}
+
+}  // namespace
+
+// The file as libspng reads it: in order, from the start, through its read
+// callback. A failure of the file itself cannot travel through libspng's C
+// code: it is kept, and raised once libspng has returned.
+class PngSource::Stream {
+ public:
+  explicit Stream(ByteSource& file)
+      : file_(file), file_size_(file.Size()), buffer_(AllocateBuffer(kReadBytes)) {}
+
+  uint64_t file_size() const { return file_size_; }
+
+  static int Read(spng_ctx* /*context*/, void* user, void* into, size_t length) {
+    return static_cast<Stream*>(user)->Read(static_cast<uint8_t*>(into), length);
+  }
+
+  // Raises the failure of a read, if one failed.
+  void RaisePendingFailure() {
+    if (pending_) std::rethrow_exception(std::exchange(pending_, nullptr));
+  }
+
+  // The type of the chunk that holds the last byte libspng has read, for
+  // the failure message; "chunk" when it has no readable type.
+  std::string LastChunkType() {
+    uint64_t offset = sizeof kPngSignature;
+    uint8_t header[8];
+    while (file_.ReadAt(offset, header, sizeof header) == sizeof header) {
+      const uint64_t length =
+          uint64_t{header[0]} << 24 | header[1] << 16 | header[2] << 8 | header[3];
+      const uint64_t end = offset + 12 + length;
+      if (consumed_ <= end) {
+        const bool letters = std::all_of(header + 4, header + 8, [](uint8_t c) {
+          return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        });
+        return letters ? std::string(header + 4, header + 8) : "chunk";
+      }
+      offset = end;
+    }
+    return "chunk";
+  }
+
+ private:
+  int Read(uint8_t* into, size_t length) noexcept {
+    try {
+      while (length > 0) {
+        if (consumed_ < buffer_offset_ || consumed_ >= buffer_offset_ + buffer_bytes_) {
+          buffer_offset_ = consumed_;
+          buffer_bytes_ = file_.ReadAt(consumed_, buffer_.get(), kReadBytes);
+          if (buffer_bytes_ == 0) return SPNG_IO_EOF;
+        }
+        const size_t at = static_cast<size_t>(consumed_ - buffer_offset_);
+        const size_t piece = std::min(length, buffer_bytes_ - at);
+        std::memcpy(into, buffer_.get() + at, piece);
+        into += piece;
+        length -= piece;
+        consumed_ += piece;
+      }
+      return 0;
+    } catch (...) {
+      pending_ = std::current_exception();
+      return SPNG_IO_ERROR;
+    }
+  }
+
+  ByteSource& file_;
+  const uint64_t file_size_;
+  std::unique_ptr<uint8_t[]> buffer_;
+  uint64_t buffer_offset_ = 0;
+  size_t buffer_bytes_ = 0;
+  uint64_t consumed_ = 0;
+  std::exception_ptr pending_;
+};
+
+void PngSource::ContextDeleter::operator()(spng_ctx* context) const { spng_ctx_free(context); }
+
+PngSource::PngSource(ByteSource& file)
+    : stream_(std::make_unique<Stream>(file)), context_(spng_ctx_new(0)) {
+  if (!context_) throw EOutOfMemory();
+  Check(spng_set_png_stream(context_.get(), Stream::Read, stream_.get()));
+  // A broken ancillary chunk is dropped, as PNG allows; a broken critical
+  // one fails the picture.
+  Check(spng_set_crc_action(context_.get(), SPNG_CRC_ERROR, SPNG_CRC_DISCARD));
+  Check(spng_set_chunk_limits(context_.get(), kPngLargestChunk, kPngChunkMemory));
+  spng_ihdr header = {};
+  Check(spng_get_ihdr(context_.get(), &header));
+  width_ = header.width;
+  height_ = header.height;
+  interlaced_ = header.interlace_method != 0;
+  format_.colour_type = static_cast<PngColourType>(header.color_type);
+  format_.bit_depth = header.bit_depth;
+}
+
+PngSource::~PngSource() = default;
+
+uint64_t PngSource::Start(uint64_t band_bytes, const EncoderPath& encoder) {
+  encoder_ = &encoder;
+  // A header may claim rows that no file of this size can hold, and their
+  // buffers are the one thing that grows with the header: such a file is
+  // short, and fails before anything is allocated for them.
+  if (PngRowBytes(format_, width_) + 1 > kMostDeflatedPerByte * stream_->file_size())
+    throw EInOutError(kReadBeyondEndOfFile);
+  // Reads on to the first IDAT chunk: PLTE and tRNS are known from here on.
+  Check(spng_decode_image(context_.get(), nullptr, 0, SPNG_FMT_RAW, SPNG_DECODE_PROGRESSIVE));
+  spng_trns transparency = {};
+  const int has_transparency = spng_get_trns(context_.get(), &transparency);
+  if (has_transparency != SPNG_ECHUNKAVAIL) Check(has_transparency);
+  if (format_.colour_type == PngColourType::kPalette) {
+    spng_plte palette = {};
+    Check(spng_get_plte(context_.get(), &palette));
+    uint8_t entries[256][3];
+    for (uint32_t i = 0; i < palette.n_entries; ++i) {
+      entries[i][0] = palette.entries[i].red;
+      entries[i][1] = palette.entries[i].green;
+      entries[i][2] = palette.entries[i].blue;
+    }
+    MakePngPalette(entries[0], palette.n_entries, transparency.type3_alpha,
+                   has_transparency == 0 ? transparency.n_type3_entries : 0, format_.palette);
+  } else if (has_transparency == 0) {
+    format_.has_key = true;
+    const bool grey = format_.colour_type == PngColourType::kGrey;
+    format_.key[0] = grey ? transparency.gray : transparency.red;
+    format_.key[1] = transparency.green;
+    format_.key[2] = transparency.blue;
+  }
+
+  raw_ = AllocateBuffer(PngRowBytes(format_, width_));
+  widened_ = AllocateBuffer(4 * kWideningPixels);
+  if (!interlaced_) {
+    band_rows_ = RowsPerBand(width_, height_, band_bytes);
+    return band_rows_;
+  }
+  // A pass row at a time; the widest of the passes that fill rows in part
+  // has every other pixel of a row.
+  pass_ici_ = AllocateBuffer(kIciBytesPerPixel * ((width_ + 1) / 2));
+  for (int pass = 0; pass < 7; ++pass) {
+    const uint64_t rows = PassExtent(height_, kPassFirstRow[pass], kPassRowStep[pass]);
+    if (PassExtent(width_, kPassFirstColumn[pass], kPassColumnStep[pass]) > 0)
+      scanlines_left_ += rows;
+  }
+  band_rows_ = 1;
+  return band_rows_;
+}
+
+std::optional<IciBand> PngSource::NextBand() {
+  if (finished_) return std::nullopt;
+  if (interlaced_ ? scanlines_left_ == 0 : next_row_ == height_) {
+    // libspng hands out the last row before it has read the rest of the
+    // image data: the file is read on to IEND, so that a checksum there
+    // fails the picture before it takes tic.ici's place.
+    Check(spng_decode_chunks(context_.get()));
+    finished_ = true;
+    return std::nullopt;
+  }
+  if (!interlaced_) {
+    band_ = IciBand{next_row_, std::min(band_rows_, height_ - next_row_), false};
+    return band_;
+  }
+  spng_row_info row = {};
+  Check(spng_get_row_info(context_.get(), &row));
+  band_pass_ = row.pass;
+  band_ = IciBand{row.row_num, 1, row.pass != kWholeRowPass};
+  return band_;
+}
+
+void PngSource::EncodeBand(uint8_t* ici) {
+  if (!interlaced_) {
+    const uint64_t row_bytes = PngRowBytes(format_, width_);
+    for (uint64_t row = 0; row < band_.rows; ++row) {
+      DecodeScanline(row_bytes);
+      EncodePixels(width_, ici + kIciBytesPerPixel * width_ * row);
+    }
+    next_row_ += band_.rows;
+    return;
+  }
+  const uint32_t first = kPassFirstColumn[band_pass_], step = kPassColumnStep[band_pass_];
+  const uint64_t count = PassExtent(width_, first, step);
+  DecodeScanline(PngRowBytes(format_, count));
+  --scanlines_left_;
+  if (band_pass_ == kWholeRowPass) {
+    EncodePixels(count, ici);
+    return;
+  }
+  EncodePixels(count, pass_ici_.get());
+  for (uint64_t i = 0; i < count; ++i) {
+    std::memcpy(ici + kIciBytesPerPixel * (first + i * step),
+                pass_ici_.get() + kIciBytesPerPixel * i, kIciBytesPerPixel);
+  }
+}
+
+void PngSource::DecodeScanline(uint64_t bytes) {
+  // The last scanline says so; the count of scanlines is ours.
+  const int status = spng_decode_scanline(context_.get(), raw_.get(), static_cast<size_t>(bytes));
+  if (status != SPNG_EOI) Check(status);
+}
+
+void PngSource::EncodePixels(uint64_t count, uint8_t* ici) {
+  for (uint64_t done = 0; done < count; done += kWideningPixels) {
+    const size_t pixels = static_cast<size_t>(std::min<uint64_t>(kWideningPixels, count - done));
+    WidenPngPixels(format_, raw_.get() + PngRowBytes(format_, done), pixels, widened_.get());
+    encoder_->encode(widened_.get(), pixels, ici + kIciBytesPerPixel * done);
+  }
+}
+
+void PngSource::Check(int status) {
+  if (status == 0) return;
+  // A read of the file that failed is that failure, whatever libspng made
+  // of it.
+  stream_->RaisePendingFailure();
+  std::string what;
+  switch (status) {
+    case SPNG_IO_EOF:
+    case SPNG_IO_ERROR:
+    case SPNG_EOF:
+    case SPNG_EIO:
+      throw EInOutError(kReadBeyondEndOfFile);
+    case SPNG_EMEM:
+    case SPNG_ECHUNK_LIMITS:
+    case SPNG_EOVERFLOW:
+      throw EOutOfMemory();
+    case SPNG_ECHUNK_CRC:
+      what = stream_->LastChunkType() + " checksum mismatch";
+      break;
+    case SPNG_EZLIB:
+    case SPNG_EIDAT_STREAM:
+      what = "invalid deflate data";
+      break;
+    case SPNG_EIDAT_TOO_SHORT:
+      what = "image data ends before the last row";
+      break;
+    case SPNG_EFILTER:
+      what = "invalid row filter";
+      break;
+    case SPNG_ECHUNK_UNKNOWN_CRITICAL:
+      what = "unknown critical chunk";
+      break;
+    case SPNG_ENOPLTE:
+      what = "no PLTE for a palette image";
+      break;
+    case SPNG_ENOIHDR:
+      what = "no IHDR at the start";
+      break;
+    case SPNG_ECHUNK_POS: {
+      const std::string chunk = stream_->LastChunkType();
+      // IEND before any image data.
+      what = chunk == "IEND" ? "no IDAT" : chunk + " out of place";
+      break;
+    }
+    case SPNG_ECHUNK_SIZE:
+      what = stream_->LastChunkType() + " of a wrong length";
+      break;
+    case SPNG_ESIGNATURE:
+      what = "damaged signature (was it transferred as text?)";
+      break;
+    case SPNG_EWIDTH:
+      what = "invalid width";
+      break;
+    case SPNG_EHEIGHT:
+      what = "invalid height";
+      break;
+    case SPNG_EBIT_DEPTH:
+      what = "invalid bit depth";
+      break;
+    case SPNG_ECOLOR_TYPE:
+      what = "invalid colour type";
+      break;
+    default:
+      what = spng_strerror(status);
+      break;
+  }
+  throw EInvalidGraphic("Corrupt PNG image: " + what);
+}
+
+}  // namespace pelorin
