@@ -6,6 +6,14 @@
 # the decoder. tools/fetch-libspng-source fetches the package into the build
 # directory when CMake first configures it.
 set(PELORIN_SPNG_VERSION 0.7.3)
+
+# zlib, for libspng, and for the tests' own PNG writer and reference decoder.
+# pelorin.exe takes it in, as it does the C++ runtime: no zlib1.dll.
+if(WIN32)
+  set(ZLIB_USE_STATIC_LIBS ON)
+endif()
+find_package(ZLIB REQUIRED)
+
 if(WIN32 OR PELORIN_FUZZ)
   set(pelorin_spng_default ON)
 else()
@@ -45,11 +53,6 @@ if(NOT EXISTS ${pelorin_spng_dir}/spng/spng.c)
   message(FATAL_ERROR "No spng/spng.c in ${pelorin_spng_dir}")
 endif()
 
-# pelorin.exe takes zlib in, as it does the C++ runtime: no zlib1.dll.
-if(WIN32)
-  set(ZLIB_USE_STATIC_LIBS ON)
-endif()
-find_package(ZLIB REQUIRED)
 add_library(spng STATIC ${pelorin_spng_dir}/spng/spng.c)
 target_compile_definitions(spng PUBLIC SPNG_STATIC)
 target_include_directories(spng SYSTEM PUBLIC ${pelorin_spng_dir}/spng)

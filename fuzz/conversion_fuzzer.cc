@@ -10,8 +10,11 @@
 // file is then converted once with every encoder path this CPU runs.
 //
 // Any input must end in exactly one of two ways:
-//   - the reference says the file is short, and the conversion fails with
-//     EInOutError 100 "Read beyond end of file" before anything is written;
+//   - the reference says the file fails, and the conversion fails with the
+//     reference's failure: EInOutError "Read beyond end of file" for a
+//     short file, EInvalidGraphic for a corrupt one. Only run-length data
+//     and colour indices are checked as they are decoded; any other fault
+//     is found before anything is written;
 //   - the conversion succeeds, and its bytes equal the reference's.
 // Any other failure, a crash or a difference aborts.
 //
@@ -58,9 +61,10 @@ struct Variant {
   uint8_t image_type, depth, entry_bits;
 };
 constexpr Variant kVariants[] = {
-    {2, 15, 0},  {2, 16, 0}, {2, 24, 0}, {2, 32, 0}, {10, 15, 0}, {10, 16, 0}, {10, 24, 0},
-    {10, 32, 0}, {3, 8, 0},  {3, 16, 0}, {11, 8, 0}, {11, 16, 0}, {1, 8, 15},  {1, 8, 16},
-    {1, 8, 24},  {1, 8, 32}, {9, 8, 15}, {9, 8, 16}, {9, 8, 24},  {9, 8, 32},
+    {2, 15, 0},  {2, 16, 0},  {2, 24, 0}, {2, 32, 0}, {10, 15, 0}, {10, 16, 0},
+    {10, 24, 0}, {10, 32, 0}, {3, 8, 0},  {3, 16, 0}, {11, 8, 0},  {11, 16, 0},
+    {1, 8, 15},  {1, 8, 16},  {1, 8, 24}, {1, 8, 32}, {9, 8, 15},  {9, 8, 16},
+    {9, 8, 24},  {9, 8, 32},  {3, 1, 0},  {1, 8, 8},  {9, 8, 8},
 };
 constexpr unsigned kVariantCount = sizeof kVariants / sizeof kVariants[0];
 
@@ -76,8 +80,17 @@ void Rewrite(std::string& tga, unsigned variant) {
   tga[16] = static_cast<char>(chosen.depth);
 }
 
+// The stored rows the conversion decodes at a time, as the reference needs
+// them to tell which of two faults run-length data meets first.
+uint64_t BandRows(std::string_view tga, uint64_t band_bytes) {
+  if (tga.size() < 16) return 0;
+  const auto byte = [&](size_t at) { return uint64_t{static_cast<uint8_t>(tga[at])}; };
+  return pelorin::RowsPerBand(byte(12) + 256 * byte(13), byte(14) + 256 * byte(15), band_bytes);
+}
+
 void CheckConversion(std::string_view tga, const Options& options,
-                     const std::optional<std::string>& expected, const pelorin::EncoderPath& path) {
+                     const pelorin::testing::ReferenceOutcome& expected,
+                     const pelorin::EncoderPath& path) {
   pelorin::testing::MemorySource file{std::string(tga)};
   pelorin::testing::MemorySink sink;
 
@@ -86,23 +99,24 @@ void CheckConversion(std::string_view tga, const Options& options,
     source.ReadHeader();
     source.RequireAllPixels();
     pelorin::WriteIciImage(source, sink, options.band_bytes, path);
-  } catch (const pelorin::EInOutError& failure) {
-    if (failure.code() != pelorin::kReadBeyondEndOfFile) Fail("unexpected I/O failure", path.name);
-    if (expected) Fail("a complete file failed as short", path.name);
-    // Only run-length data and colour indices are checked as they are
-    // decoded; every other shortfall is found before anything is written.
+  } catch (const pelorin::Failure& failure) {
+    if (expected.ici || failure.class_name() != expected.failure_class ||
+        failure.message() != expected.message) {
+      std::fprintf(stderr, "conversion_fuzzer: %s: %s (the reference: %s: %s)\n",
+                   failure.class_name(), failure.message().c_str(), expected.failure_class.c_str(),
+                   expected.message.c_str());
+      Fail(
+          expected.ici ? "a file that converts failed" : "failed otherwise than the reference says",
+          path.name);
+    }
     const pelorin::TgaLayout& layout = source.layout();
     if (!layout.run_length_encoded && layout.pixel_kind != pelorin::TgaPixelKind::kIndex8 &&
         !sink.empty())
-      Fail("a short file had bytes written before it failed", path.name);
+      Fail("bytes were written before a fault found up front", path.name);
     return;
-  } catch (const pelorin::Failure& failure) {
-    std::fprintf(stderr, "conversion_fuzzer: %s: %s\n", failure.class_name(),
-                 failure.message().c_str());
-    Fail("unexpected failure class", path.name);
   }
-  if (!expected) Fail("a short file converted", path.name);
-  if (sink.bytes() != *expected) Fail("ICI bytes differ from the reference", path.name);
+  if (!expected.ici) Fail("a file that must fail converted", path.name);
+  if (sink.bytes() != *expected.ici) Fail("ICI bytes differ from the reference", path.name);
 }
 
 }  // namespace
@@ -112,7 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Options options = OptionsFrom(data + size - kOptionBytes);
   std::string tga(reinterpret_cast<const char*>(data), size - kOptionBytes);
   Rewrite(tga, options.variant);
-  const std::optional<std::string> expected = pelorin::testing::ReferenceConversion(tga);
+  const pelorin::testing::ReferenceOutcome expected =
+      pelorin::testing::ReferenceOutcomeOf(tga, BandRows(tga, options.band_bytes));
 
   pelorin::EncoderPathList paths = pelorin::AllEncoderPaths();
   for (size_t i = 0; i < paths.count; ++i) {

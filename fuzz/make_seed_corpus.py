@@ -120,7 +120,7 @@ SEEDS = {
 # ID field, in bands of two rows (as 4-byte pixels).
 for image_type, depth, entry_bits in [
         (2, 15, 0), (2, 16, 0), (2, 24, 0), (2, 32, 0), (3, 8, 0), (3, 16, 0),
-        (1, 8, 15), (1, 8, 16), (1, 8, 24), (1, 8, 32)]:
+        (1, 8, 8), (1, 8, 15), (1, 8, 16), (1, 8, 24), (1, 8, 32)]:
     for compressed in (False, True):
         pixel_bytes = (depth + 7) // 8
         stored = stored_pixels(9, 7, pixel_bytes)
@@ -134,6 +134,22 @@ for image_type, depth, entry_bits in [
         SEEDS[name] = (variant(image_type + (8 if compressed else 0), depth,
                                9, 7, data, b"id", 1 if entry_bits else 0, 10,
                                entries, entry_bits=entry_bits), 2 * 9 * 4)
+
+
+def one_bit(width, height, id_field=b"id"):
+    """A 1-bit greyscale file: rows of whole bytes, the bits from the most
+    significant one on; the padding bits vary from row to row."""
+    row_bytes = (width + 7) // 8
+    rows = bytearray(stored_pixels(row_bytes * height, 1, 1, 1))
+    return variant(3, 1, width, height, bytes(rows), id_field)
+
+
+# 1-bit rows ending inside a byte and on one, in bands of one and of two
+# rows; the widest rows are widened in several pieces.
+for width in (1, 7, 8, 9):
+    SEEDS["one_bit_width%d" % width] = (one_bit(width, 5), 4 * width)
+    SEEDS["one_bit_width%d_one_band" % width] = (one_bit(width, 5), ONE_BAND)
+SEEDS["one_bit_widest_rows"] = (one_bit(65535, 2), ONE_BAND)
 
 EDGES = {
     # A run of 5 from the end of row 0 into row 1 of a 3-pixel-wide image.
@@ -166,11 +182,29 @@ EDGES = {
                                 b"Truevision(R) Sample Image"), ONE_BAND),
     "classic_with_map": (variant(2, 32, 1, 1, bytes(range(4)), b"", 1, 0,
                                  b"\x01" * 6, entry_bits=16), ONE_BAND),
-    # Look like a variant but are not one: read from byte 18 as 32 bits.
+    # Looks like a variant but is not one: read from byte 18 as 32 bits.
     "looks_like_24_bits_map_type_2": (variant(2, 24, 1, 1, bytes(range(4)),
                                               b"", 2), ONE_BAND),
-    "looks_like_grey_of_24_bits": (variant(3, 24, 1, 1, bytes(range(4))),
+    "one_bit_cut_inside_a_row": (one_bit(20, 3)[:-1], ONE_BAND),
+    "grey_map_index_past_map": (variant(9, 8, 2, 1, bytes((0x81, 7)), b"", 1,
+                                        5, b"\x10\x20", entry_bits=8),
+                                ONE_BAND),
+    # Name a TGA image type that cannot be converted: refused by name.
+    "refused_grey_of_24_bits": (variant(3, 24, 1, 1, bytes(range(4))),
+                                ONE_BAND),
+    "refused_16_bit_indices": (variant(1, 16, 1, 1, bytes(range(2)), b"", 1,
+                                       0, b"\x01\x02\x03", entry_bits=24),
+                               ONE_BAND),
+    "refused_mapped_without_map": (variant(9, 8, 1, 1, bytes((0x80, 0))),
                                    ONE_BAND),
+    "refused_rle_one_bit": (variant(11, 1, 8, 1, bytes((0x80, 0xAA))),
+                            ONE_BAND),
+    "refused_entries_of_12_bits": (variant(1, 8, 1, 1, bytes(1), b"", 1, 0,
+                                           b"\x01\x02", map_length=1,
+                                           entry_bits=12), ONE_BAND),
+    "refused_huffman": (variant(32, 8, 1, 1, bytes(1), b"", 1, 0,
+                                b"\x01\x02\x03", entry_bits=24), ONE_BAND),
+    "refused_without_pixels": (variant(33, 8, 0, 0, b""), ONE_BAND),
 }
 SEEDS.update(EDGES)
 

@@ -295,16 +295,6 @@ std::string RunLengthImageCutShort() {
   return MakeTgaFile(VariantFields(10, 32, 600, 600), "", packets.substr(0, packets.size() - 700));
 }
 
-// Several bands' worth of colour indices, one of which, in the first stored
-// row (the last band written), picks no entry of the map.
-std::string IndexOutsideTheColourMap() {
-  std::string indices(size_t{2000} * 600, '\x05');
-  indices[1234] = 9;
-  TgaFields fields = MappedFields(2000, 600, 4);
-  fields.map_first = 5;
-  return MakeTgaFile(fields, std::string(size_t{4} * 3, 'm'), indices);
-}
-
 const SourceCase kShortSources[] = {
     {"EmptyFile", [] { return std::string(); }},
     {"HeaderCutInsideTheSize", [] { return MakeTga(0, 0, "").substr(0, 15); }},
@@ -315,7 +305,6 @@ const SourceCase kShortSources[] = {
     {"TrueColour24OneByteShort",
      [] { return MakeTgaFile(VariantFields(2, 24, 4, 4), "", std::string(3 * 16 - 1, 'p')); }},
     {"RunLengthImageCutShort", RunLengthImageCutShort},
-    {"IndexOutsideTheColourMap", IndexOutsideTheColourMap},
     {"ColourMapCutShort",
      [] { return MakeTgaFile(MappedFields(1, 1, 256), std::string(3 * 256 - 1, 'm'), ""); }},
     {"Size65535x65535Over20Bytes", [] { return MakeTga(65535, 65535, "ab"); }},

@@ -2,20 +2,15 @@
 // that is killed leaves behind, whose the new tic.ici is and with which
 // rights, and folders whose path comes close to PATH_MAX.
 //
-// Each test runs twice. "Unnamed": the program makes its output as a file
-// without a name, as wherever the file system and /proc/self/fd allow.
-// "Named": the program's own /proc/self/fd is hidden under an empty file
-// system, in a mount namespace of its own, as in a chroot without /proc, so
-// that it falls back to a temporary name beside tic.ici. (Hiding all of
-// /proc would do the same to the program, but AddressSanitizer reads its
-// options and threads there.) Without the right to mount, "Named" is skipped.
+// Each test runs twice (testing/output_naming.h): "Unnamed", with the
+// output made as a file without a name, and "Named", with the program's
+// /proc/self/fd hidden so that it falls back to a temporary name beside
+// tic.ici.
 
 #include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,6 +31,7 @@
 #include "testing/console_texts.h"
 #include "testing/failure_report_check.h"
 #include "testing/file_bytes.h"
+#include "testing/output_naming.h"
 #include "testing/output_watch.h"
 #include "testing/reference_ici.h"
 #include "testing/temp_dir.h"
@@ -47,51 +43,6 @@ namespace {
 
 const char kSourceName[] = "source.tga";
 const std::string kOlderResult = "an older tic.ici, which must keep these bytes";
-
-// What a child exits with when it cannot hide its /proc/self/fd.
-constexpr int kCannotHide = 124;
-
-struct Naming {
-  const char* name;
-  bool hide_descriptors;
-};
-void PrintTo(const Naming& naming, std::ostream* out) { *out << naming.name; }
-const Naming kUnnamed = {"Unnamed", false};
-const Naming kNamed = {"Named", true};
-
-// In the child, before exec: an empty file system over its own
-// /proc/<pid>/fd, seen only in a mount namespace of its own.
-void HideOwnDescriptors() {
-  const std::string descriptors = "/proc/" + std::to_string(getpid()) + "/fd";
-  if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-      mount("tmpfs", descriptors.c_str(), "tmpfs", MS_RDONLY, "size=4k") != 0)
-    _exit(kCannotHide);
-}
-
-// Options for running the program in `directory` with `naming`, then
-// `before_exec`. No signal that dumps core leaves a core file behind.
-RunOptions OptionsFor(const Naming& naming, const std::string& directory,
-                      const std::function<void()>& before_exec = {}) {
-  RunOptions options;
-  options.working_directory = directory;
-  options.input = "\n";
-  const bool hide = naming.hide_descriptors;
-  options.before_exec = [hide, before_exec] {
-    rlimit no_core = {0, 0};
-    setrlimit(RLIMIT_CORE, &no_core);
-    if (hide) HideOwnDescriptors();
-    if (before_exec) before_exec();
-  };
-  return options;
-}
-
-// Skips the test when `naming` cannot be arranged here.
-void SkipUnlessPossible(const Naming& naming) {
-  if (!naming.hide_descriptors) return;
-  RunResult probe = RunProgram({FindProgram("true")}, OptionsFor(naming, "/"));
-  if (probe.exit_status == kCannotHide)
-    GTEST_SKIP() << "cannot hide /proc/self/fd here: mounting needs privileges";
-}
 
 std::string RealPath(const std::string& path) {
   char* resolved = realpath(path.c_str(), nullptr);

@@ -201,7 +201,7 @@ const VariantCase kVariantCases[] = {
     {"TrueColour32", 2, 32, 0}, {"TrueColour24", 2, 24, 0}, {"TrueColour16", 2, 16, 0},
     {"TrueColour15", 2, 15, 0}, {"Grey8", 3, 8, 0},         {"GreyAlpha16", 3, 16, 0},
     {"Mapped32", 1, 8, 32},     {"Mapped24", 1, 8, 24},     {"Mapped16", 1, 8, 16},
-    {"Mapped15", 1, 8, 15},
+    {"Mapped15", 1, 8, 15},     {"MappedGrey", 1, 8, 8},
 };
 
 class WriteIciImageVariantTest
@@ -262,6 +262,49 @@ INSTANTIATE_TEST_SUITE_P(Variants, WriteIciImageVariantTest,
                                                               : "ThreeRowsABand");
                          });
 
+// 1-bit rows, which end inside a byte unless the width is a multiple of 8,
+// and which are widened in pieces across the widest rows.
+struct BilevelCase {
+  const char* name;
+  uint16_t width, height;
+  uint64_t band_bytes;
+};
+void PrintTo(const BilevelCase& c, std::ostream* out) { *out << c.name; }
+
+const BilevelCase kBilevelCases[] = {
+    {"Width1", 1, 9, kBandBytes},         {"Width7", 7, 5, kBandBytes},
+    {"Width8OneRowABand", 8, 5, 1},       {"Width9ThreeRowsABand", 9, 10, uint64_t{4} * 9 * 3},
+    {"Width65535", 65535, 3, kBandBytes},
+};
+
+class WriteIciImageBilevelTest : public ::testing::TestWithParam<BilevelCase> {};
+
+TEST_P(WriteIciImageBilevelTest, MatchesThePlainDefinition) {
+  const BilevelCase& c = GetParam();
+  const std::string rows = testing::RandomBytes(size_t{(c.width + 7u) / 8} * c.height, c.width);
+  const std::string tga =
+      testing::MakeTgaFile(testing::VariantFields(3, 1, c.width, c.height), "", rows);
+  std::optional<std::string> expected = testing::ReferenceConversion(tga);
+  ASSERT_TRUE(expected);
+  EXPECT_TRUE(Convert(tga + "trailing bytes", c.band_bytes) == *expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, WriteIciImageBilevelTest, ::testing::ValuesIn(kBilevelCases),
+                         testing::CaseName());
+
+// Bit 1 is white, bit 0 black, from the most significant bit on; the rest
+// of a row's last byte is padding.
+TEST(WriteIciImageTest, Grey1RowsAreBitsFromTheTop) {
+  const std::string tga =
+      testing::MakeTgaFile(testing::VariantFields(3, 1, 9, 2), "", Bytes({0x80, 0x7F, 0x40, 0x80}));
+  const std::string white = Bytes({0xFF, 0xFF, 0x1F}), black = Bytes({0x00, 0x00, 0x1F});
+  std::string last_row = black + white, first_row = white;
+  for (int i = 0; i < 6; ++i) last_row += black;
+  last_row += white;
+  for (int i = 0; i < 8; ++i) first_row += black;
+  EXPECT_EQ(Convert(tga), last_row + first_row);
+}
+
 // A run-length stream is decoded from its first stored row, which goes at
 // the end of the ICI file: its bands are written from the back. An
 // uncompressed image is read from its last band and written from the front.
@@ -294,6 +337,7 @@ TEST(WriteIciImageTest, WritesRunLengthBandsFromTheBack) {
 struct BadDataCase {
   const char* name;
   std::string tga;
+  const char* failure_class;
 };
 void PrintTo(const BadDataCase& c, std::ostream* out) { *out << c.name; }
 
@@ -306,27 +350,47 @@ testing::TgaFields MappedFields(uint8_t image_type) {
 
 testing::TgaFields RunLengthFields() { return testing::VariantFields(10, 32, 4, 3); }
 
+constexpr const char* kCorrupt = "EInvalidGraphic";
+constexpr const char* kShort = "EInOutError";
+
 // Found only as the pixels are decoded: after the size check, maybe after
-// some bands were written, which the program then throws away.
+// some bands were written, which the program then throws away. The bands
+// hold one row each.
 const BadDataCase kBadDataCases[] = {
     {"IndexBelowTheMap",
      testing::MakeTgaFile(MappedFields(1), std::string(6, 'm'),
-                          Bytes({10, 11, 10, 11, 10, 11, 10, 11, 10, 9, 10, 11}))},
+                          Bytes({10, 11, 10, 11, 10, 11, 10, 11, 10, 9, 10, 11})),
+     kCorrupt},
     {"IndexPastTheMap",
      testing::MakeTgaFile(MappedFields(1), std::string(6, 'm'),
-                          Bytes({12, 11, 10, 11, 10, 11, 10, 11, 10, 11, 10, 11}))},
+                          Bytes({12, 11, 10, 11, 10, 11, 10, 11, 10, 11, 10, 11})),
+     kCorrupt},
     {"RunLengthIndexPastTheMap",
-     testing::MakeTgaFile(MappedFields(9), std::string(6, 'm'), Bytes({0x8A, 10, 0x80, 12}))},
+     testing::MakeTgaFile(MappedFields(9), std::string(6, 'm'), Bytes({0x8A, 10, 0x80, 12})),
+     kCorrupt},
     {"RunLengthPacketsEndEarly",
-     testing::MakeTgaFile(RunLengthFields(), "", Bytes({0x8A, 1, 2, 3, 4}))},
+     testing::MakeTgaFile(RunLengthFields(), "", Bytes({0x8A, 1, 2, 3, 4})), kShort},
     {"RunLengthRawPacketCutShort",
-     testing::MakeTgaFile(RunLengthFields(), "", Bytes({0x89, 1, 2, 3, 4, 0x01, 5, 6, 7, 8, 9}))},
+     testing::MakeTgaFile(RunLengthFields(), "", Bytes({0x89, 1, 2, 3, 4, 0x01, 5, 6, 7, 8, 9})),
+     kShort},
+    // The data that ends in a later band than the bad index is never read;
+    // ending within its band, it is read before any index is looked up.
+    {"RunLengthIndexPastTheMapThenTheEnd",
+     testing::MakeTgaFile(MappedFields(9), std::string(6, 'm'), Bytes({0x83, 12, 0x83, 10})),
+     kCorrupt},
+    {"RunLengthEndInTheBandOfABadIndex",
+     testing::MakeTgaFile(MappedFields(9), std::string(6, 'm'), Bytes({0x83, 10, 0x81, 12})),
+     kShort},
 };
 
 class WriteIciImageBadDataTest : public ::testing::TestWithParam<BadDataCase> {};
 
-TEST_P(WriteIciImageBadDataTest, IsReadBeyondEndOfFile) {
-  ASSERT_FALSE(testing::ReferenceConversion(GetParam().tga));
+// Short data is read beyond the end of the file; an index outside the map
+// is corrupt. Each fails as the reference says.
+TEST_P(WriteIciImageBadDataTest, FailsAsTheReferenceSays) {
+  const testing::ReferenceOutcome expected = testing::ReferenceOutcomeOf(GetParam().tga, 1);
+  ASSERT_FALSE(expected.ici);
+  ASSERT_EQ(expected.failure_class, GetParam().failure_class);
   MemorySource file(GetParam().tga);
   TgaSource source(file);
   source.ReadHeader();
@@ -335,8 +399,9 @@ TEST_P(WriteIciImageBadDataTest, IsReadBeyondEndOfFile) {
   try {
     WriteIciImage(source, sink, uint64_t{4} * 4, ChosenEncoderPath());
     ADD_FAILURE() << "converted";
-  } catch (const EInOutError& failure) {
-    EXPECT_EQ(failure.code(), kReadBeyondEndOfFile);
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.class_name(), expected.failure_class);
+    EXPECT_EQ(failure.message(), expected.message);
   }
 }
 

@@ -67,7 +67,7 @@ void WidenRgb(const PngPixelFormat& format, const uint8_t* stored, size_t count,
     }
     return;
   }
-  const unsigned sample_bytes = format.bit_depth / 8;
+  const size_t sample_bytes = format.bit_depth / 8;
   for (size_t i = 0; i < count; ++i, stored += 3 * sample_bytes, bgra += 4) {
     unsigned red = stored[0], green = stored[sample_bytes], blue = stored[2 * sample_bytes];
     bgra[0] = static_cast<uint8_t>(blue);
@@ -86,7 +86,7 @@ void WidenRgb(const PngPixelFormat& format, const uint8_t* stored, size_t count,
 
 void WidenGreyAlpha(const PngPixelFormat& format, const uint8_t* stored, size_t count,
                     uint8_t* bgra) {
-  const unsigned sample_bytes = format.bit_depth / 8;
+  const size_t sample_bytes = format.bit_depth / 8;
   for (size_t i = 0; i < count; ++i, stored += 2 * sample_bytes, bgra += 4) {
     bgra[0] = bgra[1] = bgra[2] = stored[0];
     bgra[3] = stored[sample_bytes];

@@ -45,17 +45,40 @@ std::unique_ptr<uint8_t[]> AllocateBuffer(uint64_t bytes) {
   return std::unique_ptr<uint8_t[]>(buffer);
 }
 
+// The ancillary chunks that libspng would keep in memory and Pelorin has no
+// use for: text, colour profiles, Exif data and suggested palettes.
+bool IsUnusedStoredChunk(const uint8_t* type) {
+  constexpr const char* kUnused[] = {"tEXt", "zTXt", "iTXt", "iCCP", "eXIf", "sPLT"};
+  return std::any_of(std::begin(kUnused), std::end(kUnused),
+                     [type](const char* unused) { return std::memcmp(type, unused, 4) == 0; });
+}
+
+// What such a chunk is called on its way to libspng: an ancillary, private
+// chunk it does not know, and so skips.
+constexpr uint8_t kSkippedChunkType[4] = {'s', 'k', 'I', 'p'};
+
 }  // namespace
 
 // The file as libspng reads it: in order, from the start, through its read
 // callback. A failure of the file itself cannot travel through libspng's C
 // code: it is kept, and raised once libspng has returned.
+//
+// libspng 0.7.3 keeps every text, profile, Exif and palette-suggestion
+// chunk, allows at most 1000 of them with no way to raise that, and
+// inflates compressed ones. Pelorin ignores them all, so they reach libspng
+// renamed as a chunk it does not know: it skips them, and a file's
+// metadata costs neither memory nor a failure, however large or many.
 class PngSource::Stream {
  public:
   explicit Stream(ByteSource& file)
       : file_(file), file_size_(file.Size()), buffer_(AllocateBuffer(kReadBytes)) {}
 
   uint64_t file_size() const { return file_size_; }
+
+  // Whether a read found the end of the file. libspng takes the end of the
+  // file inside IEND's checksum for a checksum to ignore (both are -1 to
+  // it), so the end is told apart here.
+  bool reached_end() const { return reached_end_; }
 
   static int Read(spng_ctx* /*context*/, void* user, void* into, size_t length) {
     return static_cast<Stream*>(user)->Read(static_cast<uint8_t*>(into), length);
@@ -93,11 +116,15 @@ class PngSource::Stream {
         if (consumed_ < buffer_offset_ || consumed_ >= buffer_offset_ + buffer_bytes_) {
           buffer_offset_ = consumed_;
           buffer_bytes_ = file_.ReadAt(consumed_, buffer_.get(), kReadBytes);
-          if (buffer_bytes_ == 0) return SPNG_IO_EOF;
+          if (buffer_bytes_ == 0) {
+            reached_end_ = true;
+            return SPNG_IO_EOF;
+          }
         }
         const size_t at = static_cast<size_t>(consumed_ - buffer_offset_);
         const size_t piece = std::min(length, buffer_bytes_ - at);
         std::memcpy(into, buffer_.get() + at, piece);
+        RenameUnusedChunks(into, piece);
         into += piece;
         length -= piece;
         consumed_ += piece;
@@ -109,13 +136,47 @@ class PngSource::Stream {
     }
   }
 
+  // Renames the type of an unused chunk where it lies among the `count`
+  // bytes from consumed_ on, just copied to `into`. The chunks are followed
+  // by their lengths from the first after the signature.
+  void RenameUnusedChunks(uint8_t* into, size_t count) {
+    const uint64_t end = consumed_ + count;
+    while (next_chunk_ < end) {
+      if (!next_chunk_known_) {
+        uint8_t header[8];
+        // A file that ends inside a header fails in libspng.
+        if (file_.ReadAt(next_chunk_, header, sizeof header) != sizeof header) {
+          next_chunk_ = UINT64_MAX;
+          return;
+        }
+        next_chunk_length_ =
+            uint64_t{header[0]} << 24 | header[1] << 16 | header[2] << 8 | header[3];
+        next_chunk_renamed_ = IsUnusedStoredChunk(header + 4);
+        next_chunk_known_ = true;
+      }
+      for (uint64_t i = 0; next_chunk_renamed_ && i < 4; ++i) {
+        const uint64_t at = next_chunk_ + 4 + i;
+        if (at >= consumed_ && at < end) into[at - consumed_] = kSkippedChunkType[i];
+      }
+      if (next_chunk_ + 8 > end) return;  // the rest of its header comes later
+      next_chunk_ += 12 + next_chunk_length_;
+      next_chunk_known_ = false;
+    }
+  }
+
   ByteSource& file_;
   const uint64_t file_size_;
   std::unique_ptr<uint8_t[]> buffer_;
   uint64_t buffer_offset_ = 0;
   size_t buffer_bytes_ = 0;
   uint64_t consumed_ = 0;
+  bool reached_end_ = false;
   std::exception_ptr pending_;
+
+  uint64_t next_chunk_ = sizeof kPngSignature;
+  bool next_chunk_known_ = false;
+  uint64_t next_chunk_length_ = 0;
+  bool next_chunk_renamed_ = false;
 };
 
 void PngSource::ContextDeleter::operator()(spng_ctx* context) const { spng_ctx_free(context); }
@@ -195,6 +256,7 @@ std::optional<IciBand> PngSource::NextBand() {
     // image data: the file is read on to IEND, so that a checksum there
     // fails the picture before it takes tic.ici's place.
     Check(spng_decode_chunks(context_.get()));
+    if (stream_->reached_end()) throw EInOutError(kReadBeyondEndOfFile);
     finished_ = true;
     return std::nullopt;
   }

@@ -20,9 +20,9 @@
 //     data that ends before the last row): EInvalidGraphic "Corrupt PNG
 //     image: " and what is wrong. An ancillary chunk that is broken is
 //     dropped, as PNG allows;
-//   - memory for a row's buffers, or for the ancillary chunks libspng keeps
-//     (text, ICC profile, Exif: at most kPngChunkMemory in all), that cannot
-//     be had: EOutOfMemory.
+//   - memory for a row's buffers that cannot be had: EOutOfMemory.
+// Text, colour profiles and Exif data are never read into memory, so a
+// file's metadata, however large, changes nothing.
 #ifndef PELORIN_IMAGE_PNG_SOURCE_H_
 #define PELORIN_IMAGE_PNG_SOURCE_H_
 
@@ -43,8 +43,8 @@ namespace pelorin {
 constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 // The most memory libspng may give to the ancillary chunks it keeps, and
-// to any one of them: text, ICC profiles and Exif data fit easily, and the
-// whole conversion stays within a few MiB more.
+// to any one of them. The large ones never reach it (see png_source.cc);
+// this only bounds what is left, should a chunk get past.
 constexpr uint64_t kPngChunkMemory = uint64_t{6} << 20;
 constexpr uint64_t kPngLargestChunk = uint64_t{4} << 20;
 

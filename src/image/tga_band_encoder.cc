@@ -18,6 +18,7 @@ std::unique_ptr<uint8_t[]> AllocateBuffer(uint64_t bytes) {
 // Widening goes this many pixels at a time, so that the widened pixels are
 // still in the core's nearest cache when they are encoded.
 constexpr size_t kWideningPixels = 2048;
+static_assert(kWideningPixels % 8 == 0, "a piece of 1-bit pixels starts on a whole byte");
 
 }  // namespace
 
@@ -25,7 +26,7 @@ TgaBandEncoder::TgaBandEncoder(const TgaLayout& layout, uint32_t band_rows,
                                const ColourTable* table, const EncoderPath& encoder)
     : kind_(layout.pixel_kind),
       width_(layout.size.width),
-      stored_row_bytes_(uint64_t{StoredBytesPerPixel(kind_)} * width_),
+      stored_row_bytes_(StoredRowBytes(kind_, width_)),
       table_(table),
       encoder_(encoder),
       stored_(AllocateBuffer(stored_row_bytes_ * band_rows)),
@@ -45,10 +46,9 @@ void TgaBandEncoder::Encode(uint32_t rows, uint8_t* ici) {
       encoder_.encode_bgr(stored_row, width_, ici_row);
       continue;
     }
-    const unsigned stored_bytes = StoredBytesPerPixel(kind_);
     for (size_t done = 0; done < width_; done += kWideningPixels) {
       size_t count = std::min<size_t>(kWideningPixels, width_ - done);
-      WidenToBgra(kind_, stored_row + stored_bytes * done, count, widened_.get(), table_);
+      WidenToBgra(kind_, stored_row + StoredRowBytes(kind_, done), count, widened_.get(), table_);
       encoder_.encode(widened_.get(), count, ici_row + kIciBytesPerPixel * done);
     }
   }

@@ -24,7 +24,7 @@ class TgaBandEncoder {
   uint8_t* stored() { return stored_.get(); }
 
   // Encodes the `rows` stored rows of the band into `ici`, the last first.
-  // An index outside the colour map raises "Read beyond end of file".
+  // An index outside the colour map raises EInvalidGraphic (WidenToBgra).
   void Encode(uint32_t rows, uint8_t* ici);
 
  private:

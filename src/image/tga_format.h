@@ -23,15 +23,25 @@
 //   image type      data           pixel depth       also needs
 //   2, 10 (RLE)     true colour    15, 16, 24, 32    colour-map type 0 or 1
 //   3, 11 (RLE)     greyscale      8, 16             colour-map type 0 or 1
+//   3               greyscale      1                 colour-map type 0 or 1
 //   1, 9 (RLE)      colour-mapped  8 (an index)      colour-map type 1 and
-//                                                    entry size 15, 16, 24
-//                                                    or 32
+//                                                    entry size 8 (grey),
+//                                                    15, 16, 24 or 32
 //
-// True-colour and greyscale files skip a colour map that is present. Every
-// other file (an unknown image type, a depth its type does not allow, a
-// colour-map type other than 0 or 1, or fewer than 18 bytes) is read the
-// way Pelorin always has: 32-bit pixels from byte 18 on, whatever the ID
-// length says, so that arbitrary bytes behave as they always did.
+// True-colour and greyscale files skip a colour map that is present.
+//
+// A header of image type 1, 2, 3, 9, 10 or 11, or of Truevision's Huffman
+// and delta compressed types 32 and 33, with colour-map type 0 or 1 says
+// that it is a TGA image. When its depth, colour-map type or entry size
+// makes none of the variants above (16-bit colour indices, a colour-mapped
+// type without a map, run-length encoded 1-bit pixels, entries of 12
+// bits...), Pelorin cannot decode it and refuses it by name: read the old
+// way, such a file would turn into garbage.
+//
+// Every other file (image type 0 or an unknown one, a colour-map type
+// other than 0 or 1, or fewer than 18 bytes) is read the way Pelorin always
+// has: 32-bit pixels from byte 18 on, whatever the ID length says, so that
+// arbitrary bytes behave as they always did.
 //
 // Each pixel widens to 8-bit blue, green, red and alpha:
 //
@@ -44,9 +54,14 @@
 //            own 16-bit sample among them) leave it clear and mean no alpha
 //            by it, and reading it as alpha would make them transparent.
 //   8 grey   g gives blue = green = red = g; alpha 255
+//   1 grey   bit 1 is white (grey 255), bit 0 black (grey 0); alpha 255.
+//            A row takes ceil(width / 8) bytes, its pixels the bits from the
+//            most significant one on, padded at its end. That is how Pillow
+//            and GraphicsMagick write black and white pictures.
 //   16 grey  grey, then alpha
 //   index    the colour-map entry (index - first entry index), widened by
-//            the entry size as above
+//            the entry size as above; an entry of 8 bits is a grey level,
+//            widened as an 8-bit grey pixel
 //
 // Run-length encoded data (types 9, 10, 11) is a series of packets, each
 // starting with one byte: with its top bit set, one pixel value follows and
@@ -62,6 +77,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace pelorin {
 
@@ -82,16 +99,23 @@ enum class TgaPixelKind : uint8_t {
   kGrey8,
   kGreyAlpha16,
   kIndex8,
+  kGrey1,  // eight pixels a byte
 };
 
-// 4, 3, 2, 1, 2 and 1 bytes.
+// 4, 3, 2, 1, 2 and 1 bytes; 0 for kGrey1, which takes a bit. For a pixel
+// value that is a whole number of bytes: a run-length value, a colour-map
+// entry.
 unsigned StoredBytesPerPixel(TgaPixelKind kind);
+
+// The bytes that `pixels` stored pixels take from the start of a row: a
+// kGrey1 row is padded to whole bytes.
+uint64_t StoredRowBytes(TgaPixelKind kind, uint64_t pixels);
 
 struct TgaColourMap {
   uint64_t offset;          // where its first entry is stored
   uint16_t first_index;     // the index that picks the first entry
   uint16_t length;          // how many entries it holds
-  TgaPixelKind entry_kind;  // kBgra32, kBgr24 or kRgb15
+  TgaPixelKind entry_kind;  // kBgra32, kBgr24, kRgb15 or kGrey8
 };
 
 // Where and how a file's pixels are stored.
@@ -107,9 +131,16 @@ struct TgaLayout {
 // all of it when it is shorter, but at least 16.
 TgaLayout TgaLayoutOf(const uint8_t* header, size_t length);
 
-// Whether `header` (the first `length` bytes of a file) names one of the
-// variants above, rather than being read the way Pelorin always has.
+// Whether `header` (the first `length` bytes of a file) names a TGA image
+// type: one of the variants above, or one that Pelorin cannot decode
+// (UndecodableTgaVariant), rather than being read the way Pelorin always
+// has.
 bool NamesTgaVariant(const uint8_t* header, size_t length);
+
+// What `header` says when it names a TGA image type that Pelorin cannot
+// decode, e.g. "image type 1, 16-bit colour indices"; nothing for a header
+// of a variant above or one read the old way.
+std::optional<std::string> UndecodableTgaVariant(const uint8_t* header, size_t length);
 
 }  // namespace pelorin
 

@@ -27,6 +27,14 @@ void WidenGrey8(const uint8_t* stored, size_t count, uint8_t* bgra) {
   }
 }
 
+void WidenGrey1(const uint8_t* stored, size_t count, uint8_t* bgra) {
+  for (size_t i = 0; i < count; ++i, bgra += 4) {
+    const bool white = (stored[i / 8] >> (7 - i % 8) & 1) != 0;
+    bgra[0] = bgra[1] = bgra[2] = white ? 0xFF : 0x00;
+    bgra[3] = 0xFF;
+  }
+}
+
 void WidenGreyAlpha16(const uint8_t* stored, size_t count, uint8_t* bgra) {
   for (size_t i = 0; i < count; ++i, stored += 2, bgra += 4) {
     bgra[0] = bgra[1] = bgra[2] = stored[0];
@@ -37,7 +45,8 @@ void WidenGreyAlpha16(const uint8_t* stored, size_t count, uint8_t* bgra) {
 void LookUpIndices(const ColourTable& table, const uint8_t* stored, size_t count, uint8_t* bgra) {
   for (size_t i = 0; i < count; ++i, bgra += 4) {
     const uint8_t index = stored[i];
-    if (!table.present[index]) throw EInOutError(kReadBeyondEndOfFile);
+    if (!table.present[index])
+      throw EInvalidGraphic("Corrupt TGA image: colour index outside the colour map");
     std::copy_n(table.bgra[index], 4, bgra);
   }
 }
@@ -80,6 +89,9 @@ void WidenToBgra(TgaPixelKind kind, const uint8_t* stored, size_t count, uint8_t
       break;
     case TgaPixelKind::kIndex8:
       LookUpIndices(*table, stored, count, bgra);
+      break;
+    case TgaPixelKind::kGrey1:
+      WidenGrey1(stored, count, bgra);
       break;
   }
 }

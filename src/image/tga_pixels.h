@@ -27,10 +27,11 @@ uint32_t ReachableEntries(const TgaColourMap& map);
 // at `entries`.
 ColourTable MakeColourTable(const TgaColourMap& map, const uint8_t* entries);
 
-// Widens `count` pixels of `kind` from `stored` into `bgra` (4 bytes each).
+// Widens `count` pixels of `kind` from `stored` into `bgra` (4 bytes each);
+// kGrey1 pixels start at the most significant bit of `stored`'s first byte.
 // `table` is needed for kIndex8, and an index that picks no entry raises
-// EInOutError "Read beyond end of file". (24-bit pixels have encoders of
-// their own, which widen in registers; this is the plain way.)
+// EInvalidGraphic "Corrupt TGA image: colour index outside the colour map". (24-bit pixels have
+// encoders of their own, which widen in registers; this is the plain way.)
 void WidenToBgra(TgaPixelKind kind, const uint8_t* stored, size_t count, uint8_t* bgra,
                  const ColourTable* table);
 

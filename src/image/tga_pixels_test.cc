@@ -14,10 +14,11 @@ namespace {
 
 using testing::Bytes;
 
-// `stored` pixels of `kind`, widened.
+// `stored` pixels of `kind`, widened: all of them, eight a byte for kGrey1.
 std::string Widen(TgaPixelKind kind, const std::string& stored,
                   const ColourTable* table = nullptr) {
-  const size_t count = stored.size() / StoredBytesPerPixel(kind);
+  const size_t count =
+      kind == TgaPixelKind::kGrey1 ? 8 * stored.size() : stored.size() / StoredBytesPerPixel(kind);
   std::string bgra(4 * count, '\0');
   WidenToBgra(kind, reinterpret_cast<const uint8_t*>(stored.data()), count,
               reinterpret_cast<uint8_t*>(bgra.data()), table);
@@ -52,6 +53,11 @@ const WideningCase kWideningCases[] = {
      Bytes({0x00, 0x00, 0x00, 0xFF, 0x5A, 0x5A, 0x5A, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})},
     {"GreyThenAlpha16", TgaPixelKind::kGreyAlpha16, Bytes({0x5A, 0x33, 0xFF, 0x00}),
      Bytes({0x5A, 0x5A, 0x5A, 0x33, 0xFF, 0xFF, 0xFF, 0x00})},
+    // From the most significant bit on: 1 white, 0 black.
+    {"Grey1", TgaPixelKind::kGrey1, Bytes({0xA6}),
+     Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0,    0,    0, 0xFF, 0xFF, 0xFF, 0xFF,
+            0xFF, 0,    0,    0,    0xFF, 0,    0, 0,    0xFF, 0xFF, 0xFF,
+            0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0,    0,    0xFF})},
 };
 
 class WidenToBgraTest : public ::testing::TestWithParam<WideningCase> {};
@@ -62,6 +68,20 @@ TEST_P(WidenToBgraTest, FollowsTheWideningRules) {
 
 INSTANTIATE_TEST_SUITE_P(Pixels, WidenToBgraTest, ::testing::ValuesIn(kWideningCases),
                          testing::CaseName());
+
+// A count that ends inside a byte takes its first bits only, and the next
+// byte's from its most significant one on.
+TEST(WidenToBgraTest, Grey1TakesTheBitsItIsAskedFor) {
+  const std::string stored = Bytes({0x01, 0x80, 0xFF});
+  std::string bgra(size_t{4} * 10, 'x');
+  WidenToBgra(TgaPixelKind::kGrey1, reinterpret_cast<const uint8_t*>(stored.data()), 9,
+              reinterpret_cast<uint8_t*>(bgra.data()), nullptr);
+  const std::string black = Bytes({0, 0, 0, 0xFF}), white = Bytes({0xFF, 0xFF, 0xFF, 0xFF});
+  std::string expected;
+  for (int i = 0; i < 7; ++i) expected += black;
+  expected += white + white + "xxxx";
+  EXPECT_EQ(bgra, expected);
+}
 
 // Every 16-bit value, against the rule written out per channel.
 TEST(WidenToBgraTest, Rgb15WidensEveryValue) {
@@ -91,6 +111,8 @@ const MapCase kMapCases[] = {
      Bytes({5, 6, 7, 0xFF})},
     {"Entries16TopBitIgnored", TgaPixelKind::kRgb15, Bytes({0x1F, 0x80, 0x00, 0x7C}),
      Bytes({0xFF, 0x00, 0x00, 0xFF}), Bytes({0x00, 0x00, 0xFF, 0xFF})},
+    {"Entries8AreGreyLevels", TgaPixelKind::kGrey8, Bytes({0x5A, 0xFF}),
+     Bytes({0x5A, 0x5A, 0x5A, 0xFF}), Bytes({0xFF, 0xFF, 0xFF, 0xFF})},
 };
 
 class ColourTableTest : public ::testing::TestWithParam<MapCase> {};
@@ -110,8 +132,8 @@ TEST_P(ColourTableTest, IndicesPickEntriesFromTheFirstIndex) {
     try {
       Widen(TgaPixelKind::kIndex8, Bytes({200, outside}), &table);
       ADD_FAILURE() << "index " << outside << " picked an entry";
-    } catch (const EInOutError& failure) {
-      EXPECT_EQ(failure.code(), kReadBeyondEndOfFile);
+    } catch (const EInvalidGraphic& failure) {
+      EXPECT_EQ(failure.message(), "Corrupt TGA image: colour index outside the colour map");
     }
   }
 }

@@ -1,6 +1,8 @@
 #include "image/tga_source.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "platform/failure.h"
 
@@ -18,7 +20,8 @@ uint64_t ColourMapEnd(const TgaColourMap& map) {
 
 uint64_t TgaFileSizeFor(const TgaLayout& layout) {
   // At most 18 + 255 + 4 · 65535 + 4 · 65535² bytes, far inside 64 bits.
-  return layout.pixel_offset + StoredBytesPerPixel(layout.pixel_kind) * PixelCount(layout.size);
+  return layout.pixel_offset +
+         StoredRowBytes(layout.pixel_kind, layout.size.width) * layout.size.height;
 }
 
 void TgaSource::ReadExactly(uint64_t offset, uint8_t* into, uint64_t count) {
@@ -40,6 +43,8 @@ const TgaLayout& TgaSource::ReadHeader() {
   const size_t length =
       static_cast<size_t>(file_size < kTgaHeaderSize ? file_size : kTgaHeaderSize);
   ReadExactly(0, header, length);
+  if (std::optional<std::string> what = UndecodableTgaVariant(header, length))
+    throw EInvalidGraphic("This TGA variant cannot be converted: " + *what);
   layout_ = TgaLayoutOf(header, length);
   return layout_;
 }
@@ -63,7 +68,7 @@ ColourTable TgaSource::ReadColourTable() {
 }
 
 void TgaSource::ReadRows(uint32_t first_row, uint32_t row_count, uint8_t* into) {
-  const uint64_t row_bytes = uint64_t{StoredBytesPerPixel(layout_.pixel_kind)} * layout_.size.width;
+  const uint64_t row_bytes = StoredRowBytes(layout_.pixel_kind, layout_.size.width);
   ReadExactly(layout_.pixel_offset + row_bytes * first_row, into, row_bytes * row_count);
 }
 

@@ -27,7 +27,9 @@ class TgaSource final : public PictureSource {
 
   // Reads the header: the image size and where and how the pixels are
   // stored. Raises EInOutError "Read beyond end of file" when the file is
-  // shorter than 16 bytes.
+  // shorter than 16 bytes, and EInvalidGraphic "This TGA variant cannot be
+  // converted: ..." when it names a TGA image type that Pelorin cannot
+  // decode, whatever its size.
   const TgaLayout& ReadHeader();
   const TgaLayout& layout() const { return layout_; }
 
@@ -50,8 +52,9 @@ class TgaSource final : public PictureSource {
   RunLengthDecoder RunLengthPixels();
 
   // The picture, once the header has been read and RequireAllPixels passed.
-  // Short pixel data, run-length data that ends early and colour indices
-  // outside the map raise "Read beyond end of file".
+  // Short pixel data and run-length data that ends early raise "Read
+  // beyond end of file"; a colour index outside the map raises
+  // EInvalidGraphic.
   uint64_t width() const override { return layout_.size.width; }
   uint64_t Start(uint64_t band_bytes, const EncoderPath& encoder) override;
   std::optional<IciBand> NextBand() override;

@@ -124,6 +124,14 @@ const SizeCase kSizeCases[] = {
     {"GreyAlpha16", MakeTgaFile(WithId(VariantFields(3, 16, 3, 2), "x"), "", std::string(12, 'p'))},
     {"Mapped", MakeTgaFile(WithMap(VariantFields(1, 8, 3, 2), 2, 15), std::string(4, 'm'),
                            std::string(6, '\0'))},
+    {"MappedGrey", MakeTgaFile(WithMap(VariantFields(1, 8, 3, 2), 2, 8), std::string(2, 'm'),
+                               std::string(6, '\0'))},
+    // 1-bit rows of whole bytes: one short cuts the last row.
+    {"Grey1Width1", MakeTgaFile(VariantFields(3, 1, 1, 3), "", std::string(3, 'p'))},
+    {"Grey1Width7", MakeTgaFile(VariantFields(3, 1, 7, 3), "", std::string(3, 'p'))},
+    {"Grey1Width8", MakeTgaFile(VariantFields(3, 1, 8, 3), "", std::string(3, 'p'))},
+    {"Grey1Width9", MakeTgaFile(WithId(VariantFields(3, 1, 9, 3), "x"), "", std::string(6, 'p'))},
+    {"Grey1Width65535", MakeTgaFile(VariantFields(3, 1, 65535, 2), "", std::string(16384, 'p'))},
 };
 
 class TgaSourceSizeTest : public ::testing::TestWithParam<SizeCase> {};
@@ -196,6 +204,7 @@ TEST(TgaSourceTest, AFileOfNoVariantIsReadFromByteEighteen) {
   std::string tga = MakeTga(2, 2, pixels);
   tga[0] = 5;   // an ID length
   tga[1] = 1;   // a colour map
+  tga[2] = 7;   // an image type TGA does not define
   tga[16] = 7;  // a depth no type allows
   MemorySource file(tga);
   TgaSource source(file);
@@ -204,6 +213,23 @@ TEST(TgaSourceTest, AFileOfNoVariantIsReadFromByteEighteen) {
   std::vector<uint8_t> row(8);
   source.ReadRows(1, 1, row.data());
   EXPECT_EQ(row, (std::vector<uint8_t>{8, 9, 10, 11, 12, 13, 14, 15}));
+}
+
+// A header that names a TGA image type Pelorin cannot decode is refused
+// from its header alone: neither the pixels nor the image's size count.
+TEST(TgaSourceTest, RefusesAnUndecodableVariantByName) {
+  for (uint16_t side : {0, 3, 65535}) {
+    TgaFields fields = WithMap(VariantFields(1, 16, side, side), 2, 24);
+    MemorySource file(MakeTgaFile(fields, std::string(6, 'm'), std::string(18, 'p')));
+    try {
+      TgaSource(file).ReadHeader();
+      ADD_FAILURE() << "read the header of " << side << " x " << side;
+    } catch (const EInvalidGraphic& failure) {
+      EXPECT_EQ(failure.message(),
+                "This TGA variant cannot be converted: image type 1, 16-bit colour indices");
+    }
+    EXPECT_EQ(file.bytes_read, 18u);
+  }
 }
 
 TEST(TgaSourceTest, ARowThatShrankAwayAfterTheCheckIsReadBeyondEnd) {

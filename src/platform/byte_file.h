@@ -55,9 +55,11 @@ class ReplacementFile : public ByteSink {
   virtual void Commit() = 0;
 };
 
-// Prepares the replacement of `path`. Raises EFCreateError, naming the
-// absolute form of `path`, when the directory cannot be written, when `path`
-// is a directory or when an existing file at `path` may not be written.
+// Prepares the replacement of `path`. A `path` that is a symbolic link is
+// written through: the target is the file its links lead to, made where
+// none exists yet. Raises EFCreateError, naming the absolute form of `path`,
+// when the target's directory cannot be written or the links loop, when the
+// target is a directory or when an existing target may not be written.
 std::unique_ptr<ReplacementFile> CreateReplacementFile(const std::string& path);
 
 }  // namespace pelorin

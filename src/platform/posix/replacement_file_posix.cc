@@ -13,9 +13,15 @@
 //
 // Everything happens relative to the target's directory, opened once, so
 // that the longer temporary name fits wherever the target's name does.
+//
+// A tic.ici that is a symbolic link (to the folder a phone's theme is synced
+// from, say) is written through, as opening it would write through it: the
+// file at the end of the chain of links is the target, replaced in its own
+// directory, and the links stay as they are.
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,11 +42,16 @@ namespace pelorin {
 
 namespace {
 
+// As many links as the system follows in one path before it gives up on a
+// loop (Linux's MAXSYMLINKS).
+constexpr int kMostLinksFollowed = 40;
+
 class PosixReplacementFile final : public ReplacementFile {
  public:
-  // Opens the directory of `path` and checks what is there now. Raises
-  // EFCreateError when the directory cannot be reached, when `path` is a
-  // directory, or when the file at `path` may not be written.
+  // Opens the directory of `path`, follows `path` to the end of its links
+  // and checks what is there now. Raises EFCreateError, naming `path`, when
+  // a directory on the way cannot be reached, when the links loop, when the
+  // target is a directory, or when the file there may not be written.
   explicit PosixReplacementFile(const std::string& path)
       : target_path_(path),
         directory_(DirectoryPartOf(path)),
@@ -49,6 +60,7 @@ class PosixReplacementFile final : public ReplacementFile {
     directory_fd_.Reset(
         open(directory_.empty() ? "." : directory_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!directory_fd_.is_open()) throw Refusal(errno);
+    FollowLinks();
     // A rename would silently replace a file the user may not write, and
     // fail on a directory only after all the work: check both first.
     struct stat status;
@@ -153,6 +165,40 @@ class PosixReplacementFile final : public ReplacementFile {
 
   EFCreateError Refusal(int error) const { return {AbsolutePath(target_path_), strerror(error)}; }
 
+  // Makes the target the file that the chain of links starting at it ends
+  // at. A relative link leads on from the directory it lies in. The last
+  // name need not exist: a link that points nowhere yet has its target
+  // created there, as opening it would.
+  void FollowLinks() {
+    for (int followed = 0;; ++followed) {
+      std::string link(PATH_MAX, '\0');
+      ssize_t length =
+          readlinkat(directory_fd_.get(), target_name_.c_str(), link.data(), link.size());
+      if (length < 0) {
+        // Not a link, or nothing there: this is the target.
+        if (errno == EINVAL || errno == ENOENT) return;
+        throw Refusal(errno);
+      }
+      if (followed == kMostLinksFollowed) throw Refusal(ELOOP);
+      if (static_cast<size_t>(length) == link.size()) throw Refusal(ENAMETOOLONG);
+      link.resize(static_cast<size_t>(length));
+
+      const std::string_view directory = DirectoryPartOf(link);
+      if (!directory.empty()) {
+        // An absolute directory is opened as it is, a relative one from the
+        // directory of the link.
+        int next = openat(directory_fd_.get(), std::string(directory).c_str(),
+                          O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (next < 0) throw Refusal(errno);
+        directory_fd_.Reset(next);
+        directory_ = link[0] == '/' ? std::string(directory) : directory_ + std::string(directory);
+      }
+      target_name_ = link.substr(directory.size());
+      // "theme/" names a directory.
+      if (target_name_.empty()) throw Refusal(EISDIR);
+    }
+  }
+
   // The new file is never more open than the one it replaces, even before
   // it takes the old one's exact mode at the commit; a new target gets
   // 0666 less the umask.
@@ -210,8 +256,10 @@ class PosixReplacementFile final : public ReplacementFile {
   }
 
   const std::string target_path_;  // as given, for the messages
-  const std::string directory_;    // its directory part, as given
-  const std::string target_name_;
+  // The target's directory, as a path from the current directory through
+  // the links followed, and the target's name in it.
+  std::string directory_;
+  std::string target_name_;
   FileDescriptor directory_fd_;
   std::optional<struct stat> replaced_;  // the file there before, if any
   FileDescriptor file_;

@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/byte_file.h"
 #include "platform/failure.h"
 #include "platform/interrupt_cleanup.h"
-#include "platform/path.h"
 #include "platform/temporary_name.h"
+#include "platform/win32/output_target.h"
+#include "platform/win32/replacement_file_win32.h"
+#include "platform/win32/sparse_mark.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_error.h"
 #include "platform/win32/win32_path.h"
@@ -110,11 +111,16 @@ bool IsRemote(HANDLE handle) {
 // marked until it takes the target's place through the one handle that
 // owns it: the system removes it when the process ends, however it ends, so
 // that a run that fails, is interrupted or is killed leaves nothing behind.
+// It is sparse while it is written (see sparse_mark.h).
 class Win32ReplacementFile : public ReplacementFile {
  public:
-  explicit Win32ReplacementFile(std::wstring full_target)
+  // Replaces the file at `api_target` (in the file API's form); failures
+  // name `full_target`, the path the user's run gave.
+  Win32ReplacementFile(std::wstring full_target, const std::wstring& api_target,
+                       SparseMarker marker)
       : full_target_(std::move(full_target)),
-        rename_info_(RenameOverInfo(ApiPathFor(full_target_))),
+        rename_info_(RenameOverInfo(api_target)),
+        marker_(std::move(marker)),
         // Nothing for an interruption to remove: the system does it.
         cleanup_("") {}
 
@@ -126,7 +132,8 @@ class Win32ReplacementFile : public ReplacementFile {
   Win32ReplacementFile& operator=(const Win32ReplacementFile&) = delete;
 
   // Creates the temporary file at `api_temporary` with `attributes`, marked
-  // for deletion. Returns ERROR_SUCCESS or the error.
+  // for deletion, and sparse where the file system has sparse files.
+  // Returns ERROR_SUCCESS or the error.
   DWORD Create(const std::wstring& api_temporary, DWORD attributes) {
     DWORD error = ERROR_SUCCESS;
     // Uninterrupted, so that no interruption ends the process between
@@ -149,7 +156,11 @@ class Win32ReplacementFile : public ReplacementFile {
       handle_ = handle;
       api_temporary_ = api_temporary;
     });
-    return ran ? error : ERROR_OPERATION_ABORTED;
+    if (!ran) return ERROR_OPERATION_ABORTED;
+    // Before the first write. A file system without sparse files refuses,
+    // and the file is written as it always was.
+    if (error == ERROR_SUCCESS) sparse_ = marker_(handle_, true);
+    return error;
   }
 
   void WriteAt(uint64_t offset, const uint8_t* bytes, size_t count) override {
@@ -172,6 +183,11 @@ class Win32ReplacementFile : public ReplacementFile {
   }
 
   void Commit() override {
+    // Complete, the file has no hole left: without the mark tic.ici is an
+    // ordinary file. Where Windows cannot clear it, the mark stays, which
+    // changes nothing of the bytes.
+    if (sparse_) marker_(handle_, false);
+    sparse_ = false;
     // A share may store the data only when the file is closed, after it has
     // replaced the target: stored now, a failed write leaves the target
     // intact.
@@ -202,8 +218,10 @@ class Win32ReplacementFile : public ReplacementFile {
  private:
   std::wstring full_target_;
   std::vector<unsigned char> rename_info_;
+  SparseMarker marker_;
   InterruptCleanup cleanup_;
   HANDLE handle_ = INVALID_HANDLE_VALUE;
+  bool sparse_ = false;  // the file system took the mark
   std::wstring api_temporary_;
   // The file lost its mark and could not get it back: removed by name.
   bool unmarked_ = false;
@@ -225,12 +243,19 @@ std::unique_ptr<ByteSource> OpenByteSource(const std::string& path) {
 }
 
 std::unique_ptr<ReplacementFile> CreateReplacementFile(const std::string& path) {
-  std::wstring target = WideFromUtf8(path);
-  std::wstring api_target = ApiPathFor(target);
-  std::wstring full_target = FullPathOf(target);
+  return CreateReplacementFile(path, SetSparseMark);
+}
+
+std::unique_ptr<ReplacementFile> CreateReplacementFile(const std::string& path,
+                                                       SparseMarker marker) {
+  const std::wstring full_target = FullPathOf(WideFromUtf8(path));
   auto refuse = [&full_target](DWORD error) {
     return EFCreateError(Utf8FromWide(full_target), SystemErrorText(error));
   };
+  // A tic.ici that is a symbolic link is written through: from here on,
+  // everything concerns the file the link leads to.
+  const std::wstring target = OutputTargetOf(full_target);
+  const std::wstring api_target = ApiPathFor(target);
 
   // The rename at the end would fail on a directory, a read-only file or a
   // file another program holds open, but only after all the work: try
@@ -253,13 +278,15 @@ std::unique_ptr<ReplacementFile> CreateReplacementFile(const std::string& path) 
                               ? 0
                               : attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
 
-  std::string_view directory = DirectoryPartOf(path);
-  std::string_view name = std::string_view(path).substr(directory.size());
-  auto file = std::make_unique<Win32ReplacementFile>(full_target);
+  // The target is a full path, whose folder ends at its last separator
+  // (or at the drive's colon, should the system have left it relative).
+  const size_t folder_end = target.find_last_of(L"\\/:") + 1;
+  const std::string name = Utf8FromWide(target.substr(folder_end));
+  auto file = std::make_unique<Win32ReplacementFile>(full_target, api_target, std::move(marker));
   for (unsigned attempt = 0;; ++attempt) {
-    std::string temporary(directory);
-    temporary += TemporaryFileName(name, GetCurrentProcessId(), attempt);
-    DWORD error = file->Create(ApiPathFor(WideFromUtf8(temporary)),
+    std::wstring temporary = target.substr(0, folder_end) +
+                             WideFromUtf8(TemporaryFileName(name, GetCurrentProcessId(), attempt));
+    DWORD error = file->Create(ApiPathFor(temporary),
                                kept_attributes != 0 ? kept_attributes : FILE_ATTRIBUTE_NORMAL);
     if (error == ERROR_SUCCESS) return file;
     // A name left behind by a run that was killed is skipped.
