@@ -92,21 +92,27 @@ class PngSource::Stream {
   // The type of the chunk that holds the last byte libspng has read, for
   // the failure message; "chunk" when it has no readable type.
   std::string LastChunkType() {
-    uint64_t offset = sizeof kPngSignature;
-    uint8_t header[8];
-    while (file_.ReadAt(offset, header, sizeof header) == sizeof header) {
-      const uint64_t length =
-          uint64_t{header[0]} << 24 | header[1] << 16 | header[2] << 8 | header[3];
-      const uint64_t end = offset + 12 + length;
-      if (consumed_ <= end) {
-        const bool letters = std::all_of(header + 4, header + 8, [](uint8_t c) {
-          return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-        });
-        return letters ? std::string(header + 4, header + 8) : "chunk";
-      }
-      offset = end;
-    }
-    return "chunk";
+    std::string type = "chunk";
+    WalkChunks([&](uint64_t end, const uint8_t* header) {
+      if (consumed_ > end) return true;
+      const bool letters = std::all_of(header + 4, header + 8, [](uint8_t c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+      });
+      if (letters) type.assign(header + 4, header + 8);
+      return false;
+    });
+    return type;
+  }
+
+  // Whether the file holds an IEND chunk where its chunks lead, so that it
+  // is complete, whatever its image data holds.
+  bool HasIend() {
+    bool found = false;
+    WalkChunks([&found](uint64_t /*end*/, const uint8_t* header) {
+      found = std::memcmp(header + 4, "IEND", 4) == 0;
+      return !found;
+    });
+    return found;
   }
 
  private:
@@ -133,6 +139,22 @@ class PngSource::Stream {
     } catch (...) {
       pending_ = std::current_exception();
       return SPNG_IO_ERROR;
+    }
+  }
+
+  // Calls `visit(end, header)` with each chunk's end and its 8-byte header,
+  // from the first after the signature on, while it returns true and the
+  // file holds them. Only for failures: it takes a read a chunk.
+  template <typename Visit>
+  void WalkChunks(Visit visit) {
+    uint64_t offset = sizeof kPngSignature;
+    uint8_t header[8];
+    while (file_.ReadAt(offset, header, sizeof header) == sizeof header) {
+      const uint64_t length =
+          uint64_t{header[0]} << 24 | header[1] << 16 | header[2] << 8 | header[3];
+      const uint64_t end = offset + 12 + length;
+      if (!visit(end, header)) return;
+      offset = end;
     }
   }
 
@@ -203,10 +225,14 @@ PngSource::~PngSource() = default;
 uint64_t PngSource::Start(uint64_t band_bytes, const EncoderPath& encoder) {
   encoder_ = &encoder;
   // A header may claim rows that no file of this size can hold, and their
-  // buffers are the one thing that grows with the header: such a file is
-  // short, and fails before anything is allocated for them.
-  if (PngRowBytes(format_, width_) + 1 > kMostDeflatedPerByte * stream_->file_size())
+  // buffers are the one thing that grows with the header: such a file fails
+  // before anything is allocated for them. Complete to IEND, its image data
+  // ends early; otherwise the file itself does.
+  if (PngRowBytes(format_, width_) + 1 > kMostDeflatedPerByte * stream_->file_size()) {
+    if (stream_->HasIend())
+      throw EInvalidGraphic("Corrupt PNG image: image data ends before the last row");
     throw EInOutError(kReadBeyondEndOfFile);
+  }
   // Reads on to the first IDAT chunk: PLTE and tRNS are known from here on.
   Check(spng_decode_image(context_.get(), nullptr, 0, SPNG_FMT_RAW, SPNG_DECODE_PROGRESSIVE));
   spng_trns transparency = {};
@@ -347,6 +373,10 @@ void PngSource::Check(int status) {
       break;
     case SPNG_ENOIHDR:
       what = "no IHDR at the start";
+      break;
+    case SPNG_EIHDR_SIZE:
+      // libspng looks at the first chunk's length before its type.
+      what = stream_->LastChunkType() == "IHDR" ? "IHDR of a wrong length" : "no IHDR at the start";
       break;
     case SPNG_ECHUNK_POS: {
       const std::string chunk = stream_->LastChunkType();
