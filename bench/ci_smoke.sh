@@ -6,7 +6,8 @@
 #   bench/ci_smoke.sh [BUILD_DIR]
 #
 # BUILD_DIR (default: build) must be configured with -DPELORIN_BENCHMARKS=ON
-# and built; this script builds nothing. It needs hyperfine and GNU time.
+# and built; this script builds nothing. It needs hyperfine and GNU time, and
+# for the PNG run Debian's ffmpeg and ImageMagick.
 set -euo pipefail
 
 build_dir=${1:-build}
@@ -17,3 +18,6 @@ echo "== encoder kernel, every path, briefly"
 
 echo "== pelorin against cp, one small image of each pattern"
 "$here/compare_with_cp.sh" -b "$build_dir" -s 256 -r 3
+
+echo "== pelorin against the PNG decode alone, ffmpeg and ImageMagick, small images"
+"$here/compare_png.sh" -b "$build_dir" -s 256 -r 3

@@ -45,18 +45,33 @@ inline uint64_t PackTwo(uint64_t encoded) {
   return (encoded & 0xFFFFFF) | ((encoded >> 8) & 0xFFFFFF000000);
 }
 
-}  // namespace
+// Pixels stored red first have red and blue change places, in every 32-bit
+// half of the word at once.
+template <typename Word>
+inline Word BlueFirst(Word pixels) {
+  constexpr Word kGreenAlpha = static_cast<Word>(0xFF00FF00FF00FF00);
+  constexpr Word kLowByte = static_cast<Word>(0x000000FF000000FF);
+  return (pixels & kGreenAlpha) | (pixels >> 16 & kLowByte) | (pixels & kLowByte) << 16;
+}
 
-void EncodePixelsPortable(const uint8_t* tga_pixels, size_t count, uint8_t* ici_pixels) {
+template <bool kRedFirst, typename Word>
+inline Word Load(const uint8_t* bytes) {
+  const Word pixels = LoadLittle<Word>(bytes);
+  if constexpr (kRedFirst) return BlueFirst(pixels);
+  return pixels;
+}
+
+template <bool kRedFirst>
+void EncodePixels(const uint8_t* tga_pixels, size_t count, uint8_t* ici_pixels) {
   size_t i = 0;
   // Eight pixels, two to a 64-bit word, fill three 64-bit words.
   for (; i + 8 <= count; i += 8) {
     const uint8_t* in = tga_pixels + 4 * i;
     uint8_t* out = ici_pixels + 3 * i;
-    uint64_t a = PackTwo(EncodeTwo(LoadLittle<uint64_t>(in)));
-    uint64_t b = PackTwo(EncodeTwo(LoadLittle<uint64_t>(in + 8)));
-    uint64_t c = PackTwo(EncodeTwo(LoadLittle<uint64_t>(in + 16)));
-    uint64_t d = PackTwo(EncodeTwo(LoadLittle<uint64_t>(in + 24)));
+    uint64_t a = PackTwo(EncodeTwo(Load<kRedFirst, uint64_t>(in)));
+    uint64_t b = PackTwo(EncodeTwo(Load<kRedFirst, uint64_t>(in + 8)));
+    uint64_t c = PackTwo(EncodeTwo(Load<kRedFirst, uint64_t>(in + 16)));
+    uint64_t d = PackTwo(EncodeTwo(Load<kRedFirst, uint64_t>(in + 24)));
     StoreLittle<uint64_t>(out, a | b << 48);
     StoreLittle<uint64_t>(out + 8, b >> 16 | c << 32);
     StoreLittle<uint64_t>(out + 16, c >> 32 | d << 16);
@@ -65,14 +80,14 @@ void EncodePixelsPortable(const uint8_t* tga_pixels, size_t count, uint8_t* ici_
   if (i + 4 <= count) {
     const uint8_t* in = tga_pixels + 4 * i;
     uint8_t* out = ici_pixels + 3 * i;
-    uint64_t first = PackTwo(EncodeTwo(LoadLittle<uint64_t>(in)));
-    uint64_t second = PackTwo(EncodeTwo(LoadLittle<uint64_t>(in + 8)));
+    uint64_t first = PackTwo(EncodeTwo(Load<kRedFirst, uint64_t>(in)));
+    uint64_t second = PackTwo(EncodeTwo(Load<kRedFirst, uint64_t>(in + 8)));
     StoreLittle<uint64_t>(out, first | second << 48);
     StoreLittle<uint32_t>(out + 8, static_cast<uint32_t>(second >> 16));
     i += 4;
   }
   for (; i < count; ++i) {
-    uint32_t word = static_cast<uint32_t>(EncodeTwo(LoadLittle<uint32_t>(tga_pixels + 4 * i)));
+    uint32_t word = static_cast<uint32_t>(EncodeTwo(Load<kRedFirst, uint32_t>(tga_pixels + 4 * i)));
     uint8_t* out = ici_pixels + 3 * i;
     out[0] = static_cast<uint8_t>(word);
     out[1] = static_cast<uint8_t>(word >> 8);
@@ -80,11 +95,30 @@ void EncodePixelsPortable(const uint8_t* tga_pixels, size_t count, uint8_t* ici_
   }
 }
 
+}  // namespace
+
+void EncodePixelsPortable(const uint8_t* tga_pixels, size_t count, uint8_t* ici_pixels) {
+  EncodePixels<false>(tga_pixels, count, ici_pixels);
+}
+
+void EncodeRgbaPortable(const uint8_t* rgba_pixels, size_t count, uint8_t* ici_pixels) {
+  EncodePixels<true>(rgba_pixels, count, ici_pixels);
+}
+
 void WidenBgrPortable(const uint8_t* bgr_pixels, size_t count, uint8_t* bgra_pixels) {
   for (size_t i = 0; i < count; ++i, bgr_pixels += 3, bgra_pixels += 4) {
     bgra_pixels[0] = bgr_pixels[0];
     bgra_pixels[1] = bgr_pixels[1];
     bgra_pixels[2] = bgr_pixels[2];
+    bgra_pixels[3] = 0xFF;
+  }
+}
+
+void WidenRgbPortable(const uint8_t* rgb_pixels, size_t count, uint8_t* bgra_pixels) {
+  for (size_t i = 0; i < count; ++i, rgb_pixels += 3, bgra_pixels += 4) {
+    bgra_pixels[0] = rgb_pixels[2];
+    bgra_pixels[1] = rgb_pixels[1];
+    bgra_pixels[2] = rgb_pixels[0];
     bgra_pixels[3] = 0xFF;
   }
 }
@@ -102,6 +136,10 @@ void EncodeBgrInPieces(BgrWidener widen, PixelEncoder encode, const uint8_t* bgr
 
 void EncodeBgrPortable(const uint8_t* bgr_pixels, size_t count, uint8_t* ici_pixels) {
   EncodeBgrInPieces(WidenBgrPortable, EncodePixelsPortable, bgr_pixels, count, ici_pixels);
+}
+
+void EncodeRgbPortable(const uint8_t* rgb_pixels, size_t count, uint8_t* ici_pixels) {
+  EncodeBgrInPieces(WidenRgbPortable, EncodePixelsPortable, rgb_pixels, count, ici_pixels);
 }
 
 const EncoderPath& FastestSupportedPath(EncoderPathList paths) {

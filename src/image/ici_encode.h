@@ -31,8 +31,12 @@ struct EncoderPath {
   const char* name;
   PixelEncoder encode;
   BgrEncoder encode_bgr;
-  // Whether this CPU can run `encode` and `encode_bgr`.
+  // Whether this CPU can run the path's encoders.
   bool (*supported)();
+  // The same for pixels whose red comes first, as PNG stores them: red,
+  // green, blue and alpha, and red, green and blue with alpha 255.
+  PixelEncoder encode_rgba = nullptr;
+  BgrEncoder encode_rgb = nullptr;
 };
 
 struct EncoderPathList {
@@ -44,6 +48,11 @@ struct EncoderPathList {
 void EncodePixelsPortable(const uint8_t* tga_pixels, size_t count, uint8_t* ici_pixels);
 void WidenBgrPortable(const uint8_t* bgr_pixels, size_t count, uint8_t* bgra_pixels);
 void EncodeBgrPortable(const uint8_t* bgr_pixels, size_t count, uint8_t* ici_pixels);
+
+// The same with red first.
+void EncodeRgbaPortable(const uint8_t* rgba_pixels, size_t count, uint8_t* ici_pixels);
+void WidenRgbPortable(const uint8_t* rgb_pixels, size_t count, uint8_t* bgra_pixels);
+void EncodeRgbPortable(const uint8_t* rgb_pixels, size_t count, uint8_t* ici_pixels);
 
 // A BgrEncoder made of a widener and an encoder: the pixels go through a
 // small buffer that stays in the core's nearest cache.

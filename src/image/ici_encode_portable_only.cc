@@ -5,7 +5,8 @@ namespace pelorin {
 
 EncoderPathList AllEncoderPaths() {
   static const EncoderPath kPaths[] = {
-      {"portable", EncodePixelsPortable, EncodeBgrPortable, [] { return true; }},
+      {"portable", EncodePixelsPortable, EncodeBgrPortable, [] { return true; }, EncodeRgbaPortable,
+       EncodeRgbPortable},
   };
   return EncoderPathList{kPaths, sizeof kPaths / sizeof kPaths[0]};
 }

@@ -168,6 +168,43 @@ TEST_P(EncoderPathTest, EncodesBgrAsOpaqueBgra) {
   }
 }
 
+// Pixels stored red first (as PNG stores them) encode as the same pixels
+// stored blue first, through every vector width and its tail, writing
+// nothing outside their output.
+TEST_P(EncoderPathTest, EncodesRedFirstPixelsAsTheirBlueFirstTwins) {
+  constexpr size_t kGuard = 64;
+  constexpr uint8_t kGuardByte = 0xA5;
+  for (unsigned pixel_bytes : {4u, 3u}) {
+    for (size_t count : {0u, 1u, 3u, 4u, 15u, 16u, 17u, 31u, 32u, 33u, 34u, 35u, 63u, 64u, 65u, 66u,
+                         67u, 1000u, 1025u}) {
+      std::vector<uint8_t> random =
+          RandomBytes(pixel_bytes * count, static_cast<uint32_t>(count * pixel_bytes));
+      // Exactly as long as the pixels, for AddressSanitizer to see any read past them.
+      std::unique_ptr<uint8_t[]> input(new uint8_t[pixel_bytes * count]);
+      std::copy(random.begin(), random.end(), input.get());
+      std::vector<uint8_t> output(3 * count + kGuard, kGuardByte);
+
+      if (pixel_bytes == 4)
+        GetParam().encode_rgba(input.get(), count, output.data());
+      else
+        GetParam().encode_rgb(input.get(), count, output.data());
+
+      std::vector<uint8_t> bgra;
+      for (size_t i = 0; i < count; ++i) {
+        const uint8_t* pixel = &random[pixel_bytes * i];
+        bgra.insert(bgra.end(),
+                    {pixel[2], pixel[1], pixel[0], pixel_bytes == 4 ? pixel[3] : uint8_t{0xFF}});
+      }
+      ASSERT_EQ(std::vector<uint8_t>(output.begin(), output.begin() + 3 * count),
+                ReferenceEncoding(bgra.data(), count))
+          << count << " pixels of " << pixel_bytes << " bytes";
+      ASSERT_EQ(std::vector<uint8_t>(output.begin() + 3 * count, output.end()),
+                std::vector<uint8_t>(kGuard, kGuardByte))
+          << "bytes past the output were written, " << count << " pixels";
+    }
+  }
+}
+
 std::vector<EncoderPath> PathsToTest() {
   EncoderPathList all = AllEncoderPaths();
   return {all.paths, all.paths + all.count};

@@ -58,15 +58,6 @@ void WidenPalette(const PngPixelFormat& format, const uint8_t* stored, size_t co
 }
 
 void WidenRgb(const PngPixelFormat& format, const uint8_t* stored, size_t count, uint8_t* bgra) {
-  if (format.bit_depth == 8 && !format.has_key) {
-    for (size_t i = 0; i < count; ++i, stored += 3, bgra += 4) {
-      bgra[0] = stored[2];
-      bgra[1] = stored[1];
-      bgra[2] = stored[0];
-      bgra[3] = 0xFF;
-    }
-    return;
-  }
   const size_t sample_bytes = format.bit_depth / 8;
   for (size_t i = 0; i < count; ++i, stored += 3 * sample_bytes, bgra += 4) {
     unsigned red = stored[0], green = stored[sample_bytes], blue = stored[2 * sample_bytes];
@@ -94,25 +85,12 @@ void WidenGreyAlpha(const PngPixelFormat& format, const uint8_t* stored, size_t 
 }
 
 void WidenRgba(const PngPixelFormat& format, const uint8_t* stored, size_t count, uint8_t* bgra) {
-  if (format.bit_depth == 8) {
-    // Red and blue change places; written on whole words, so that the
-    // compiler can do many pixels at a time.
-    for (size_t i = 0; i < count; ++i, stored += 4, bgra += 4) {
-      const uint32_t rgba =
-          stored[0] | stored[1] << 8 | stored[2] << 16 | uint32_t{stored[3]} << 24;
-      const uint32_t swapped = (rgba & 0xFF00FF00) | (rgba >> 16 & 0xFF) | (rgba & 0xFF) << 16;
-      bgra[0] = static_cast<uint8_t>(swapped);
-      bgra[1] = static_cast<uint8_t>(swapped >> 8);
-      bgra[2] = static_cast<uint8_t>(swapped >> 16);
-      bgra[3] = static_cast<uint8_t>(swapped >> 24);
-    }
-    return;
-  }
-  for (size_t i = 0; i < count; ++i, stored += 8, bgra += 4) {
-    bgra[0] = stored[4];
-    bgra[1] = stored[2];
+  const size_t sample_bytes = format.bit_depth / 8;
+  for (size_t i = 0; i < count; ++i, stored += 4 * sample_bytes, bgra += 4) {
+    bgra[0] = stored[2 * sample_bytes];
+    bgra[1] = stored[sample_bytes];
     bgra[2] = stored[0];
-    bgra[3] = stored[6];
+    bgra[3] = stored[3 * sample_bytes];
   }
 }
 

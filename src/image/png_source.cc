@@ -158,6 +158,16 @@ class PngSource::Stream {
     }
   }
 
+  // The 8 bytes at `offset` into `header`, from the buffer when they are in
+  // it; false when the file ends before them.
+  bool HeaderAt(uint64_t offset, uint8_t (&header)[8]) {
+    if (offset >= buffer_offset_ && offset + 8 <= buffer_offset_ + buffer_bytes_) {
+      std::memcpy(header, buffer_.get() + (offset - buffer_offset_), 8);
+      return true;
+    }
+    return file_.ReadAt(offset, header, 8) == 8;
+  }
+
   // Renames the type of an unused chunk where it lies among the `count`
   // bytes from consumed_ on, just copied to `into`. The chunks are followed
   // by their lengths from the first after the signature.
@@ -167,7 +177,7 @@ class PngSource::Stream {
       if (!next_chunk_known_) {
         uint8_t header[8];
         // A file that ends inside a header fails in libspng.
-        if (file_.ReadAt(next_chunk_, header, sizeof header) != sizeof header) {
+        if (!HeaderAt(next_chunk_, header)) {
           next_chunk_ = UINT64_MAX;
           return;
         }
@@ -329,6 +339,17 @@ void PngSource::DecodeScanline(uint64_t bytes) {
 }
 
 void PngSource::EncodePixels(uint64_t count, uint8_t* ici) {
+  // 8-bit RGBA, and RGB without a key, have encoders of their own, which
+  // take the stored pixels as they are.
+  const bool eight_bits = format_.bit_depth == 8;
+  if (eight_bits && format_.colour_type == PngColourType::kRgba) {
+    encoder_->encode_rgba(raw_.get(), static_cast<size_t>(count), ici);
+    return;
+  }
+  if (eight_bits && format_.colour_type == PngColourType::kRgb && !format_.has_key) {
+    encoder_->encode_rgb(raw_.get(), static_cast<size_t>(count), ici);
+    return;
+  }
   for (uint64_t done = 0; done < count; done += kWideningPixels) {
     const size_t pixels = static_cast<size_t>(std::min<uint64_t>(kWideningPixels, count - done));
     WidenPngPixels(format_, raw_.get() + PngRowBytes(format_, done), pixels, widened_.get());

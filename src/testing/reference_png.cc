@@ -119,14 +119,19 @@ std::optional<PictureChunks> ReadChunks(std::string_view png, PngLeniency lenien
     const auto* typed = reinterpret_cast<const Bytef*>(png.data() + at + 4);
     const bool crc_matches = crc32(0, typed, 4 + length) == Big32(png, at + 8 + length);
     at += size_t{12} + length;
-    for (char c : type)
-      if (!IsLetter(c)) return std::nullopt;
+    // IDAT chunks follow one another: any other chunk ends them.
+    if (in_image_data && type != "IDAT") image_data_ended = true;
+    if (!std::all_of(type.begin(), type.end(), IsLetter)) {
+      // libspng tells an ancillary chunk by the bit of its first byte that
+      // makes a letter lower case, and skips it whatever its type's bytes.
+      if (lenient && (type[0] & 0x20) != 0) continue;
+      return std::nullopt;
+    }
     if (!crc_matches) {
       if (IsCritical(type)) return std::nullopt;
       continue;  // a broken ancillary chunk is dropped
     }
     if (!have_header && type != "IHDR") return std::nullopt;
-    if (in_image_data && type != "IDAT") image_data_ended = true;
     if (type == "IHDR") {
       if (have_header) return std::nullopt;
       std::optional<PngHeader> header = ParseHeader(data);

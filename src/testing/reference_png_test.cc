@@ -365,6 +365,9 @@ const OpenCase kOpenCases[] = {
     {"TrnsLongerThanPlte",
      MakePng(Palette(2, 8, Bytes({0, 1}), kThreeEntries, Bytes({1, 2, 3, 4}))),
      MakePng(Palette(2, 8, Bytes({0, 1}), kThreeEntries))},
+    {"AncillaryTypeOfNoLetters",
+     PngWith([](PngSpec& s) { s.before_idat = PngChunk(std::string("tR\0\0", 4), "x"); }),
+     MakePng(TwoByTwo())},
 };
 
 class ReferencePngOpenCase : public ::testing::TestWithParam<OpenCase> {};
