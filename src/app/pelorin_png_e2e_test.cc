@@ -26,9 +26,6 @@ namespace {
 constexpr char kSource[] = "picture.png";
 const std::string kOlderResult = "an older tic.ici\n\x01\x02";
 
-const std::vector<uint8_t> kAllFilters = {kFilterNone, kFilterSub, kFilterUp, kFilterAverage,
-                                          kFilterPaeth};
-
 // Where two byte strings first differ, for a failure message that does not
 // print megabytes.
 std::string FirstDifference(const std::string& got, const std::string& expected) {
@@ -64,21 +61,6 @@ class PngE2eTest : public ::testing::Test {
   TempDir dir_;
 };
 
-// Random samples of `colour_type` and `bit_depth`; a palette gets 2^depth
-// random entries, all of them in use.
-PngSpec RandomImage(uint8_t colour_type, uint8_t bit_depth, uint32_t width, uint32_t height,
-                    uint32_t seed = 1) {
-  PngSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.colour_type = colour_type;
-  spec.bit_depth = bit_depth;
-  spec.samples =
-      RandomBytes(PngStoredRowBytes(width, colour_type, bit_depth) * height, seed + colour_type);
-  if (colour_type == kPngPalette) spec.plte = RandomBytes(3 * (size_t{1} << bit_depth), seed);
-  return spec;
-}
-
 PngSpec WithFilters(PngSpec spec, std::vector<uint8_t> filters) {
   spec.filters = std::move(filters);
   return spec;
@@ -86,7 +68,7 @@ PngSpec WithFilters(PngSpec spec, std::vector<uint8_t> filters) {
 
 PngSpec Interlaced(PngSpec spec) {
   spec.interlaced = true;
-  spec.filters = kAllFilters;
+  spec.filters = kAllPngFilters;
   return spec;
 }
 
@@ -94,7 +76,7 @@ PngSpec Interlaced(PngSpec spec) {
 // can name, so that some indices lie past the end of PLTE, and a tRNS
 // shorter than PLTE.
 PngSpec ShortPalette(uint8_t bit_depth, size_t entries, size_t alphas) {
-  PngSpec spec = RandomImage(kPngPalette, bit_depth, 29, 7, bit_depth);
+  PngSpec spec = RandomPngSpec(kPngPalette, bit_depth, 29, 7, bit_depth);
   spec.plte = RandomBytes(3 * entries, 20 + bit_depth);
   spec.trns = RandomBytes(alphas, 30 + bit_depth);
   return spec;
@@ -104,7 +86,7 @@ PngSpec ShortPalette(uint8_t bit_depth, size_t entries, size_t alphas) {
 // `pixel` with its lowest bit changed, and a random value.
 PngSpec WithKeyedPixels(uint8_t colour_type, uint8_t bit_depth, const std::string& pixel,
                         const std::string& trns) {
-  PngSpec spec = RandomImage(colour_type, bit_depth, 9, 5);
+  PngSpec spec = RandomPngSpec(colour_type, bit_depth, 9, 5);
   const size_t pixel_bytes = pixel.size();
   std::string near_miss = pixel;
   near_miss.back() = static_cast<char>(near_miss.back() ^ 1);
@@ -130,31 +112,32 @@ struct EdgeCase {
 void PrintTo(const EdgeCase& c, std::ostream* out) { *out << c.name; }
 
 const EdgeCase kEdgeCases[] = {
-    {"OneByOne", [] { return MakePng(RandomImage(kPngRgba, 8, 1, 1)); }},
-    {"Wide70000x2", [] { return MakePng(RandomImage(kPngRgba, 8, 70000, 2)); }},
+    {"OneByOne", [] { return MakePng(RandomPngSpec(kPngRgba, 8, 1, 1)); }},
+    {"Wide70000x2", [] { return MakePng(RandomPngSpec(kPngRgba, 8, 70000, 2)); }},
     {"FilterNone",
-     [] { return MakePng(WithFilters(RandomImage(kPngRgba, 8, 17, 9), {kFilterNone})); }},
+     [] { return MakePng(WithFilters(RandomPngSpec(kPngRgba, 8, 17, 9), {kFilterNone})); }},
     {"FilterSub",
-     [] { return MakePng(WithFilters(RandomImage(kPngRgba, 8, 17, 9), {kFilterSub})); }},
-    {"FilterUp", [] { return MakePng(WithFilters(RandomImage(kPngRgba, 8, 17, 9), {kFilterUp})); }},
+     [] { return MakePng(WithFilters(RandomPngSpec(kPngRgba, 8, 17, 9), {kFilterSub})); }},
+    {"FilterUp",
+     [] { return MakePng(WithFilters(RandomPngSpec(kPngRgba, 8, 17, 9), {kFilterUp})); }},
     {"FilterAverage",
-     [] { return MakePng(WithFilters(RandomImage(kPngRgba, 8, 17, 9), {kFilterAverage})); }},
+     [] { return MakePng(WithFilters(RandomPngSpec(kPngRgba, 8, 17, 9), {kFilterAverage})); }},
     {"FilterPaeth",
-     [] { return MakePng(WithFilters(RandomImage(kPngRgba, 8, 17, 9), {kFilterPaeth})); }},
+     [] { return MakePng(WithFilters(RandomPngSpec(kPngRgba, 8, 17, 9), {kFilterPaeth})); }},
     {"FiltersInTurnRgb16",
-     [] { return MakePng(WithFilters(RandomImage(kPngRgb, 16, 11, 10), kAllFilters)); }},
+     [] { return MakePng(WithFilters(RandomPngSpec(kPngRgb, 16, 11, 10), kAllPngFilters)); }},
     {"FiltersInTurnGrey2",
-     [] { return MakePng(WithFilters(RandomImage(kPngGrey, 2, 13, 10), kAllFilters)); }},
+     [] { return MakePng(WithFilters(RandomPngSpec(kPngGrey, 2, 13, 10), kAllPngFilters)); }},
     // Adam7: a 1 x 1 image has only the first pass, a 3 x 2 one four of the
     // seven; odd sizes leave every pass uneven.
-    {"InterlacedOneByOne", [] { return MakePng(Interlaced(RandomImage(kPngRgba, 8, 1, 1))); }},
-    {"InterlacedThreeByTwo", [] { return MakePng(Interlaced(RandomImage(kPngRgba, 8, 3, 2))); }},
-    {"InterlacedOddRgba", [] { return MakePng(Interlaced(RandomImage(kPngRgba, 8, 13, 11))); }},
+    {"InterlacedOneByOne", [] { return MakePng(Interlaced(RandomPngSpec(kPngRgba, 8, 1, 1))); }},
+    {"InterlacedThreeByTwo", [] { return MakePng(Interlaced(RandomPngSpec(kPngRgba, 8, 3, 2))); }},
+    {"InterlacedOddRgba", [] { return MakePng(Interlaced(RandomPngSpec(kPngRgba, 8, 13, 11))); }},
     {"InterlacedOddPalette4",
-     [] { return MakePng(Interlaced(RandomImage(kPngPalette, 4, 9, 7))); }},
-    {"InterlacedOneColumn", [] { return MakePng(Interlaced(RandomImage(kPngGrey, 16, 1, 9))); }},
-    {"InterlacedOneRow", [] { return MakePng(Interlaced(RandomImage(kPngGrey, 1, 9, 1))); }},
-    {"InterlacedWide", [] { return MakePng(Interlaced(RandomImage(kPngRgb, 8, 4099, 9))); }},
+     [] { return MakePng(Interlaced(RandomPngSpec(kPngPalette, 4, 9, 7))); }},
+    {"InterlacedOneColumn", [] { return MakePng(Interlaced(RandomPngSpec(kPngGrey, 16, 1, 9))); }},
+    {"InterlacedOneRow", [] { return MakePng(Interlaced(RandomPngSpec(kPngGrey, 1, 9, 1))); }},
+    {"InterlacedWide", [] { return MakePng(Interlaced(RandomPngSpec(kPngRgb, 8, 4099, 9))); }},
     {"Palette1", [] { return MakePng(ShortPalette(1, 1, 0)); }},
     {"Palette2", [] { return MakePng(ShortPalette(2, 3, 1)); }},
     {"Palette4", [] { return MakePng(ShortPalette(4, 11, 5)); }},
@@ -163,7 +146,7 @@ const EdgeCase kEdgeCases[] = {
     // it widens to; all 16 bits, not the high byte alone.
     {"GreyKey2",
      [] {
-       PngSpec spec = RandomImage(kPngGrey, 2, 9, 5);
+       PngSpec spec = RandomPngSpec(kPngGrey, 2, 9, 5);
        spec.trns = Bytes({0, 2});
        return MakePng(spec);
      }},
@@ -187,19 +170,19 @@ const EdgeCase kEdgeCases[] = {
      }},
     {"ImageDataInOneByteChunks",
      [] {
-       PngSpec spec = RandomImage(kPngRgba, 8, 13, 11);
+       PngSpec spec = RandomPngSpec(kPngRgba, 8, 13, 11);
        spec.idat_bytes = 1;
        return MakePng(spec);
      }},
     {"InterlacedImageDataInOneByteChunks",
      [] {
-       PngSpec spec = Interlaced(RandomImage(kPngGrey, 4, 13, 11));
+       PngSpec spec = Interlaced(RandomPngSpec(kPngGrey, 4, 13, 11));
        spec.idat_bytes = 1;
        return MakePng(spec);
      }},
     {"UnknownAncillaryChunks",
      [] {
-       PngSpec spec = RandomImage(kPngRgba, 8, 5, 4);
+       PngSpec spec = RandomPngSpec(kPngRgba, 8, 5, 4);
        spec.before_idat = PngChunk("prVt", "private") + PngChunk("abCd", std::string(5000, 'x'));
        spec.after_idat = PngChunk("laTe", "after the image");
        return MakePng(spec);
@@ -209,7 +192,7 @@ const EdgeCase kEdgeCases[] = {
     // bits, a background colour.
     {"ColourChunksIgnored",
      [] {
-       PngSpec spec = RandomImage(kPngRgb, 16, 5, 4);
+       PngSpec spec = RandomPngSpec(kPngRgb, 16, 5, 4);
        spec.before_idat =
            PngChunk("gAMA", Bytes({0, 0, 0xB1, 0x8F})) + PngChunk("cHRM", RandomBytes(32, 4)) +
            PngChunk("sRGB", Bytes({0})) +
@@ -222,7 +205,7 @@ const EdgeCase kEdgeCases[] = {
      }},
     {"BytesAfterIend",
      [] {
-       PngSpec spec = RandomImage(kPngRgba, 8, 5, 4);
+       PngSpec spec = RandomPngSpec(kPngRgba, 8, 5, 4);
        spec.after_iend = PngChunk("IEND", "") + "and some junk\n" + std::string(4096, '\0');
        return MakePng(spec);
      }},
@@ -230,8 +213,8 @@ const EdgeCase kEdgeCases[] = {
     // not shown.
     {"Animated",
      [] {
-       PngSpec spec = RandomImage(kPngRgba, 8, 6, 5);
-       const PngSpec second = RandomImage(kPngRgba, 8, 6, 5, 2);
+       PngSpec spec = RandomPngSpec(kPngRgba, 8, 6, 5);
+       const PngSpec second = RandomPngSpec(kPngRgba, 8, 6, 5, 2);
        spec.before_idat = ActlChunk(2) + FctlChunk(0, 6, 5);
        spec.after_idat = FctlChunk(1, 6, 5) + FdatChunk(2, ZlibStream(PngScanlines(second)));
        return MakePng(spec);
@@ -239,15 +222,15 @@ const EdgeCase kEdgeCases[] = {
     // The default image is not part of the animation: no fcTL before IDAT.
     {"AnimatedWithHiddenDefaultImage",
      [] {
-       PngSpec spec = RandomImage(kPngRgba, 8, 6, 5);
-       const PngSpec frame = RandomImage(kPngRgba, 8, 6, 5, 2);
+       PngSpec spec = RandomPngSpec(kPngRgba, 8, 6, 5);
+       const PngSpec frame = RandomPngSpec(kPngRgba, 8, 6, 5, 2);
        spec.before_idat = ActlChunk(1);
        spec.after_idat = FctlChunk(0, 6, 5) + FdatChunk(1, ZlibStream(PngScanlines(frame)));
        return MakePng(spec);
      }},
     {"BrokenAncillaryChunkDropped",
      [] {
-       PngSpec spec = RandomImage(kPngRgba, 8, 5, 4);
+       PngSpec spec = RandomPngSpec(kPngRgba, 8, 5, 4);
        spec.before_idat = PngChunk("prVt", "private");
        return WithWrongCrc(MakePng(spec), "prVt");
      }},
@@ -260,14 +243,14 @@ const EdgeCase kEdgeCases[] = {
     // Text chunks are common, and a file may carry many.
     {"ManySmallTextChunks",
      [] {
-       PngSpec spec = RandomImage(kPngRgba, 8, 5, 4);
+       PngSpec spec = RandomPngSpec(kPngRgba, 8, 5, 4);
        for (int i = 0; i < 1100; ++i)
          spec.before_idat += TextChunk("Comment", "note " + std::to_string(i));
        return MakePng(spec);
      }},
     {"LargeTextChunks",
      [] {
-       PngSpec spec = RandomImage(kPngRgba, 8, 5, 4);
+       PngSpec spec = RandomPngSpec(kPngRgba, 8, 5, 4);
        for (int i = 0; i < 8; ++i)
          spec.before_idat += TextChunk("Comment", std::string(1 << 20, 'x'));
        return MakePng(spec);
@@ -275,7 +258,7 @@ const EdgeCase kEdgeCases[] = {
     // Compressed text that would inflate to 2 GiB.
     {"ManyCompressedTextChunks",
      [] {
-       PngSpec spec = RandomImage(kPngRgba, 8, 5, 4);
+       PngSpec spec = RandomPngSpec(kPngRgba, 8, 5, 4);
        const std::string text = ZlibStream(std::string(1 << 20, ' '));
        for (int i = 0; i < 2048; ++i) {
          spec.before_idat += PngChunk("zTXt", std::string("Comment\0\0", 9) + text);
@@ -287,7 +270,7 @@ const EdgeCase kEdgeCases[] = {
     // suggested palette; then such chunks with broken checksums.
     {"ProfileExifAndSuggestedPalette",
      [] {
-       PngSpec spec = RandomImage(kPngRgb, 8, 5, 4);
+       PngSpec spec = RandomPngSpec(kPngRgb, 8, 5, 4);
        spec.before_idat =
            PngChunk("iCCP", std::string("sRGB\0\0", 6) + ZlibStream(RandomBytes(3000, 6))) +
            PngChunk("sPLT", std::string("colours\0\x08", 9) + RandomBytes(60, 7));
@@ -296,7 +279,7 @@ const EdgeCase kEdgeCases[] = {
      }},
     {"BrokenMetadataChunksDropped",
      [] {
-       PngSpec spec = RandomImage(kPngRgb, 8, 5, 4);
+       PngSpec spec = RandomPngSpec(kPngRgb, 8, 5, 4);
        spec.before_idat = PngChunk("iCCP", std::string("sRGB\0\0", 6) + ZlibStream("profile")) +
                           TextChunk("Title", "broken") +
                           PngChunk("zTXt", std::string("Title\0\0", 7) + ZlibStream("broken"));
@@ -319,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(PngE2e, PngEdgeCase, ::testing::ValuesIn(kEdgeCases), C
 TEST_F(PngE2eTest, ConvertsWithMetadataAcrossThe256KiBMark) {
   constexpr size_t kMark = size_t{256} << 10;
   for (size_t before = 0; before <= 12; ++before) {
-    PngSpec spec = RandomImage(kPngRgba, 8, 5, 4);
+    PngSpec spec = RandomPngSpec(kPngRgba, 8, 5, 4);
     // Signature, IHDR, and a private chunk up to `before` bytes before the
     // mark; then text chunks of a few bytes.
     spec.before_idat = PngChunk("prVt", std::string(kMark - before - 8 - 25 - 12, 'p'));
@@ -330,32 +313,6 @@ TEST_F(PngE2eTest, ConvertsWithMetadataAcrossThe256KiBMark) {
   }
 }
 
-// Every colour type at every depth PNG allows.
-struct LayoutCase {
-  const char* name;
-  uint8_t colour_type;
-  uint8_t bit_depth;
-};
-void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
-
-const LayoutCase kLayoutCases[] = {
-    {"Grey1", kPngGrey, 1},
-    {"Grey2", kPngGrey, 2},
-    {"Grey4", kPngGrey, 4},
-    {"Grey8", kPngGrey, 8},
-    {"Grey16", kPngGrey, 16},
-    {"Rgb8", kPngRgb, 8},
-    {"Rgb16", kPngRgb, 16},
-    {"Palette1", kPngPalette, 1},
-    {"Palette2", kPngPalette, 2},
-    {"Palette4", kPngPalette, 4},
-    {"Palette8", kPngPalette, 8},
-    {"GreyAlpha8", kPngGreyAlpha, 8},
-    {"GreyAlpha16", kPngGreyAlpha, 16},
-    {"Rgba8", kPngRgba, 8},
-    {"Rgba16", kPngRgba, 16},
-};
-
 struct StorageCase {
   const char* name;
   bool interlaced;
@@ -365,18 +322,18 @@ void PrintTo(const StorageCase& c, std::ostream* out) { *out << c.name; }
 const StorageCase kStorageCases[] = {{"Plain", false}, {"Interlaced", true}};
 
 class PngEveryLayout : public PngE2eTest,
-                       public ::testing::WithParamInterface<std::tuple<LayoutCase, StorageCase>> {};
+                       public ::testing::WithParamInterface<std::tuple<PngLayout, StorageCase>> {};
 
 TEST_P(PngEveryLayout, ConvertsToTheReferenceBytes) {
   const auto& [layout, storage] = GetParam();
-  PngSpec spec = RandomImage(layout.colour_type, layout.bit_depth, 37, 21);
-  spec.filters = kAllFilters;
+  PngSpec spec = RandomPngSpec(layout.colour_type, layout.bit_depth, 37, 21);
+  spec.filters = kAllPngFilters;
   spec.interlaced = storage.interlaced;
   ExpectConvertsToTheReference(MakePng(spec));
 }
 
 INSTANTIATE_TEST_SUITE_P(PngE2e, PngEveryLayout,
-                         ::testing::Combine(::testing::ValuesIn(kLayoutCases),
+                         ::testing::Combine(::testing::ValuesIn(kPngLayouts),
                                             ::testing::ValuesIn(kStorageCases)),
                          CaseName());
 
@@ -385,8 +342,8 @@ INSTANTIATE_TEST_SUITE_P(PngE2e, PngEveryLayout,
 // A picture large enough that its image data spans several deflate blocks
 // and IDAT chunks of 1000 bytes.
 PngSpec Photo() {
-  PngSpec spec = RandomImage(kPngRgba, 8, 40, 30);
-  spec.filters = kAllFilters;
+  PngSpec spec = RandomPngSpec(kPngRgba, 8, 40, 30);
+  spec.filters = kAllPngFilters;
   spec.idat_bytes = 1000;
   return spec;
 }
@@ -396,7 +353,7 @@ std::string PhotoPng() { return MakePng(Photo()); }
 // The bytes of one of its scanlines: the filter type and 40 pixels.
 constexpr size_t kPhotoScanline = 1 + 4 * 40;
 
-std::string PalettePng() { return MakePng(RandomImage(kPngPalette, 8, 40, 30)); }
+std::string PalettePng() { return MakePng(RandomPngSpec(kPngPalette, 8, 40, 30)); }
 
 // `png` cut at `fraction` of the way through its image data, counted over
 // all its IDAT chunks.
@@ -576,14 +533,14 @@ const FailureCase kFailureCases[] = {
      kCorrupt},
     {"NoPlte",
      [] {
-       PngSpec spec = RandomImage(kPngPalette, 8, 40, 30);
+       PngSpec spec = RandomPngSpec(kPngPalette, 8, 40, 30);
        spec.plte.reset();
        return MakePng(spec);
      },
      CorruptAs("Corrupt PNG image: no PLTE for a palette image")},
     {"PlteAfterImageData",
      [] {
-       PngSpec spec = RandomImage(kPngPalette, 8, 40, 30);
+       PngSpec spec = RandomPngSpec(kPngPalette, 8, 40, 30);
        spec.after_idat = PngChunk("PLTE", *spec.plte);
        spec.plte.reset();
        return MakePng(spec);
@@ -667,7 +624,7 @@ INSTANTIATE_TEST_SUITE_P(PngE2e, PngFailure, ::testing::ValuesIn(kFailureCases),
 // A picture of several bands, found broken near its end: the bands already
 // written go, and no tic.ici is left where there was none.
 TEST_F(PngE2eTest, AFailureLateInALargePictureLeavesNoTicIci) {
-  PngSpec spec = RandomImage(kPngRgba, 8, 700, 500);
+  PngSpec spec = RandomPngSpec(kPngRgba, 8, 700, 500);
   spec.idat_bytes = 1 << 16;
   const std::string png = MakePng(spec);
   for (const std::string& broken :

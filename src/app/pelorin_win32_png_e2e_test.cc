@@ -91,23 +91,13 @@ class PngThroughExe : public ::testing::Test {
 
 // ---------------------------------------------------------------- hand-made
 
-const std::vector<uint8_t> kAllFilters = {kFilterNone, kFilterSub, kFilterUp, kFilterAverage,
-                                          kFilterPaeth};
-
 // Random samples of `colour_type` and `bit_depth`, every filter type in
 // turn; a palette gets 2^depth random entries.
 PngSpec RandomPicture(uint8_t colour_type, uint8_t bit_depth, uint32_t width, uint32_t height,
                       bool interlaced) {
-  PngSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.colour_type = colour_type;
-  spec.bit_depth = bit_depth;
+  PngSpec spec = RandomPngSpec(colour_type, bit_depth, width, height, 7);
   spec.interlaced = interlaced;
-  spec.filters = kAllFilters;
-  spec.samples = RandomBytes(PngStoredRowBytes(width, colour_type, bit_depth) * height,
-                             colour_type * 100 + bit_depth);
-  if (colour_type == kPngPalette) spec.plte = RandomBytes(3 * (size_t{1} << bit_depth), 7);
+  spec.filters = kAllPngFilters;
   return spec;
 }
 

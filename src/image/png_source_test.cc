@@ -39,49 +39,18 @@ std::string Convert(const std::string& png, uint64_t band_bytes,
   return sink.bytes();
 }
 
+// Random samples with every filter type in turn; a palette of fewer
+// entries than its indices name, and fewer alphas than entries.
 PngSpec RandomSpec(uint8_t colour_type, uint8_t bit_depth, uint32_t width, uint32_t height) {
-  PngSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.colour_type = colour_type;
-  spec.bit_depth = bit_depth;
-  spec.filters = {testing::kFilterNone, testing::kFilterSub, testing::kFilterUp,
-                  testing::kFilterAverage, testing::kFilterPaeth};
-  spec.samples = testing::RandomBytes(
-      testing::PngStoredRowBytes(width, colour_type, bit_depth) * height, bit_depth);
+  PngSpec spec = testing::RandomPngSpec(colour_type, bit_depth, width, height, bit_depth);
+  spec.filters = testing::kAllPngFilters;
   if (colour_type == testing::kPngPalette) {
-    // Fewer entries than indices, and fewer alphas than entries.
     const size_t entries = bit_depth == 8 ? 200 : (size_t{1} << bit_depth) - 1;
     spec.plte = testing::RandomBytes(3 * entries, 2);
     spec.trns = testing::RandomBytes(entries / 2, 3);
   }
   return spec;
 }
-
-struct LayoutCase {
-  const char* name;
-  uint8_t colour_type;
-  uint8_t bit_depth;
-};
-void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
-
-const LayoutCase kLayoutCases[] = {
-    {"Grey1", testing::kPngGrey, 1},
-    {"Grey2", testing::kPngGrey, 2},
-    {"Grey4", testing::kPngGrey, 4},
-    {"Grey8", testing::kPngGrey, 8},
-    {"Grey16", testing::kPngGrey, 16},
-    {"Rgb8", testing::kPngRgb, 8},
-    {"Rgb16", testing::kPngRgb, 16},
-    {"Palette1", testing::kPngPalette, 1},
-    {"Palette2", testing::kPngPalette, 2},
-    {"Palette4", testing::kPngPalette, 4},
-    {"Palette8", testing::kPngPalette, 8},
-    {"GreyAlpha8", testing::kPngGreyAlpha, 8},
-    {"GreyAlpha16", testing::kPngGreyAlpha, 16},
-    {"Rgba8", testing::kPngRgba, 8},
-    {"Rgba16", testing::kPngRgba, 16},
-};
 
 // 13 x 11 leaves Adam7's passes uneven; 4103 pixels make rows that widen
 // in several pieces, pass rows too.
@@ -99,7 +68,7 @@ const SizeCase kSizeCases[] = {
     {"WideInterlaced", 4103, 9, true},
 };
 
-class PngSourceBands : public ::testing::TestWithParam<std::tuple<LayoutCase, SizeCase>> {};
+class PngSourceBands : public ::testing::TestWithParam<std::tuple<testing::PngLayout, SizeCase>> {};
 
 // Whatever the bands, one row, three rows or all of them, the result is
 // the reference's.
@@ -116,7 +85,7 @@ TEST_P(PngSourceBands, GiveTheReferenceImage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, PngSourceBands,
-                         ::testing::Combine(::testing::ValuesIn(kLayoutCases),
+                         ::testing::Combine(::testing::ValuesIn(testing::kPngLayouts),
                                             ::testing::ValuesIn(kSizeCases)),
                          testing::CaseName());
 

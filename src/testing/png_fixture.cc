@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "testing/png_adam7.h"
+#include "testing/tga_fixture.h"
 
 namespace pelorin::testing {
 
@@ -230,6 +231,39 @@ std::string PngFileEnd(const PngSpec& spec) {
 }
 
 }  // namespace
+
+void PrintTo(const PngLayout& layout, std::ostream* out) { *out << layout.name; }
+
+const PngLayout kPngLayouts[15] = {
+    {"Grey1", kPngGrey, 1},
+    {"Grey2", kPngGrey, 2},
+    {"Grey4", kPngGrey, 4},
+    {"Grey8", kPngGrey, 8},
+    {"Grey16", kPngGrey, 16},
+    {"Rgb8", kPngRgb, 8},
+    {"Rgb16", kPngRgb, 16},
+    {"Palette1", kPngPalette, 1},
+    {"Palette2", kPngPalette, 2},
+    {"Palette4", kPngPalette, 4},
+    {"Palette8", kPngPalette, 8},
+    {"GreyAlpha8", kPngGreyAlpha, 8},
+    {"GreyAlpha16", kPngGreyAlpha, 16},
+    {"Rgba8", kPngRgba, 8},
+    {"Rgba16", kPngRgba, 16},
+};
+
+PngSpec RandomPngSpec(uint8_t colour_type, uint8_t bit_depth, uint32_t width, uint32_t height,
+                      uint32_t seed) {
+  PngSpec spec;
+  spec.width = width;
+  spec.height = height;
+  spec.colour_type = colour_type;
+  spec.bit_depth = bit_depth;
+  spec.samples = RandomBytes(PngStoredRowBytes(width, colour_type, bit_depth) * height,
+                             seed * 1000 + colour_type * 100 + bit_depth);
+  if (colour_type == kPngPalette) spec.plte = RandomBytes(3 * (size_t{1} << bit_depth), seed);
+  return spec;
+}
 
 std::string MakePng(const PngSpec& spec) {
   std::string png = PngFileStart(spec);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,26 @@ struct PngSpec {
   std::string after_idat;
   std::string after_iend;
 };
+
+// Every filter type, for a PngSpec to use in turn.
+inline const std::vector<uint8_t> kAllPngFilters = {kFilterNone, kFilterSub, kFilterUp,
+                                                    kFilterAverage, kFilterPaeth};
+
+// Every colour type at every depth PNG allows, named for test cases.
+struct PngLayout {
+  const char* name;
+  uint8_t colour_type;
+  uint8_t bit_depth;
+};
+void PrintTo(const PngLayout& layout, std::ostream* out);
+extern const PngLayout kPngLayouts[15];
+
+// A `width` x `height` picture of `colour_type` and `bit_depth` whose
+// samples are random, drawn from `seed`; a palette picture gets a random
+// PLTE entry for every index its depth names. The rest (filters,
+// interlacing, tRNS) is the caller's to choose.
+PngSpec RandomPngSpec(uint8_t colour_type, uint8_t bit_depth, uint32_t width, uint32_t height,
+                      uint32_t seed = 1);
 
 // The whole file `spec` describes.
 std::string MakePng(const PngSpec& spec);

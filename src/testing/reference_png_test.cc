@@ -130,47 +130,16 @@ TEST(ReferencePng, KeepsTheRowsInStoredOrder) {
 }
 
 // Random samples of every colour type and depth, in a size that leaves
-// Adam7's passes uneven.
-struct LayoutCase {
-  const char* name;
-  uint8_t colour_type;
-  uint8_t bit_depth;
-};
-void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
-
-const LayoutCase kLayoutCases[] = {
-    {"Grey1", kPngGrey, 1},
-    {"Grey2", kPngGrey, 2},
-    {"Grey4", kPngGrey, 4},
-    {"Grey8", kPngGrey, 8},
-    {"Grey16", kPngGrey, 16},
-    {"Rgb8", kPngRgb, 8},
-    {"Rgb16", kPngRgb, 16},
-    {"Palette1", kPngPalette, 1},
-    {"Palette2", kPngPalette, 2},
-    {"Palette4", kPngPalette, 4},
-    {"Palette8", kPngPalette, 8},
-    {"GreyAlpha8", kPngGreyAlpha, 8},
-    {"GreyAlpha16", kPngGreyAlpha, 16},
-    {"Rgba8", kPngRgba, 8},
-    {"Rgba16", kPngRgba, 16},
-};
-
-PngSpec RandomSpec(const LayoutCase& c, uint32_t width, uint32_t height) {
-  PngSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.colour_type = c.colour_type;
-  spec.bit_depth = c.bit_depth;
-  spec.samples = RandomBytes(PngStoredRowBytes(width, c.colour_type, c.bit_depth) * height,
-                             c.colour_type * 100 + c.bit_depth);
-  // A palette of fewer entries than its indices name, from 8 bits on.
-  if (c.colour_type == kPngPalette)
-    spec.plte = RandomBytes(3 * std::min<size_t>(200, size_t{1} << c.bit_depth), 3);
+// Adam7's passes uneven; an 8-bit palette of fewer entries than its
+// indices name.
+PngSpec RandomSpec(const PngLayout& layout, uint32_t width, uint32_t height) {
+  PngSpec spec = RandomPngSpec(layout.colour_type, layout.bit_depth, width, height, 3);
+  if (layout.colour_type == kPngPalette && layout.bit_depth == 8)
+    spec.plte = RandomBytes(3 * 200, 3);
   return spec;
 }
 
-class ReferencePngLayout : public ::testing::TestWithParam<LayoutCase> {};
+class ReferencePngLayout : public ::testing::TestWithParam<PngLayout> {};
 
 // The same pixels stored every way give the same image: each filter type,
 // Adam7, the image data in chunks of a byte.
@@ -197,7 +166,7 @@ TEST_P(ReferencePngLayout, GivesTheSamePixelsHoweverTheyAreStored) {
   EXPECT_TRUE(ReferencePngDecode(MakePng(mixed))->bgra == expected->bgra);
 }
 
-INSTANTIATE_TEST_SUITE_P(ColourTypes, ReferencePngLayout, ::testing::ValuesIn(kLayoutCases),
+INSTANTIATE_TEST_SUITE_P(ColourTypes, ReferencePngLayout, ::testing::ValuesIn(kPngLayouts),
                          CaseName());
 
 PngSpec TwoByTwo() {
@@ -387,8 +356,8 @@ TEST(ReferencePng, ReadLenientlyAFileThatBreaksPngsRulesIsStillInvalid) {
   for (const BrokenCase& broken : kBrokenCases) {
     const bool open = std::any_of(std::begin(kOpenCases), std::end(kOpenCases),
                                   [&](const OpenCase& c) { return c.png == broken.png; });
-    if (!open)
-      EXPECT_FALSE(ReferencePngDecode(broken.png, PngLeniency::kAsConverted)) << broken.name;
+    if (open) continue;
+    EXPECT_FALSE(ReferencePngDecode(broken.png, PngLeniency::kAsConverted)) << broken.name;
   }
 }
 
