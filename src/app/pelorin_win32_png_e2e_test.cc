@@ -33,6 +33,7 @@
 #include "testing/tga_fixture.h"
 #include "testing/win32/launched_program.h"
 #include "testing/win32/pelorin_exe.h"
+#include "testing/win32/program_folder.h"
 
 namespace pelorin::testing {
 namespace {
@@ -45,18 +46,14 @@ const std::string kOlderResult = "an older tic.ici\r\n\x01\x02";
 // What standard output holds once the program has shown `lines`.
 std::string Shown(const std::vector<std::string>& lines) { return JoinLines(lines, "\r\n"); }
 
-class PngThroughExe : public ::testing::Test {
+class PngThroughExe : public testing::ProgramFolderTest {
  protected:
-  std::string In(const std::string& name) const { return dir_.path() + "\\" + name; }
-
   // Runs pelorin.exe on `name` in the folder, which holds `source` under
   // that name and an older tic.ici.
   RunResult Convert(const std::string& name, const std::string& source) {
     WriteFileBytes(In(name), source);
     WriteFileBytes(In("tic.ici"), kOlderResult);
-    LaunchOptions options;
-    options.working_directory = dir_.path();
-    return RunCommandLine(PelorinExePath(), "pelorin.exe " + name, "", options);
+    return RunCommandLine(PelorinExePath(), "pelorin.exe " + name, "", InFolder());
   }
 
   void ExpectConvertsToTheReference(const std::string& name, const std::string& png) {
@@ -85,8 +82,6 @@ class PngThroughExe : public ::testing::Test {
     EXPECT_TRUE(ReadFileBytes(In("tic.ici")) == kOlderResult) << "the older tic.ici changed";
     EXPECT_EQ(dir_.Names(), (std::vector<std::string>{name, "tic.ici"}));
   }
-
-  TempDir dir_;
 };
 
 // ---------------------------------------------------------------- hand-made

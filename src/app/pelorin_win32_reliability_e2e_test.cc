@@ -21,6 +21,7 @@
 #include "testing/win32/api_path.h"
 #include "testing/win32/launched_program.h"
 #include "testing/win32/pelorin_exe.h"
+#include "testing/win32/program_folder.h"
 
 namespace pelorin {
 namespace {
@@ -37,24 +38,13 @@ using testing::ReadFileBytes;
 using testing::ReferenceIci;
 using testing::RunCommandLine;
 using testing::RunResult;
-using testing::TempDir;
 using testing::WriteFileBytes;
 using testing::WriteLargeSparseTga;
 
 const std::string kSource = MakeRandomTga(5, 3, 7);
 const char kOldResult[] = "older result, kept by every failure";
 
-class PelorinExeReliability : public ::testing::Test {
- protected:
-  std::string In(const std::string& name) const { return dir_.path() + "\\" + name; }
-  LaunchOptions InFolder() const {
-    LaunchOptions options;
-    options.working_directory = dir_.path();
-    return options;
-  }
-
-  TempDir dir_;
-};
+class PelorinExeReliability : public testing::ProgramFolderTest {};
 
 // ---------------------------------------------------------------------------
 // A standard output that cannot be written: the run fails before tic.ici is

@@ -22,6 +22,7 @@
 #include "testing/temp_dir.h"
 #include "testing/win32/launched_program.h"
 #include "testing/win32/pelorin_exe.h"
+#include "testing/win32/program_folder.h"
 
 namespace pelorin {
 namespace {
@@ -40,22 +41,11 @@ using testing::RunCommandLine;
 using testing::RunLengthSource;
 using testing::RunLengthSources;
 using testing::RunResult;
-using testing::TempDir;
 using testing::WriteFileBytes;
 
 const char kOlderResult[] = "an older tic.ici, which must keep these bytes";
 
-class RunLengthExe : public ::testing::Test {
- protected:
-  std::string In(const std::string& name) const { return dir_.path() + "\\" + name; }
-  LaunchOptions InFolder() const {
-    LaunchOptions options;
-    options.working_directory = dir_.path();
-    return options;
-  }
-
-  TempDir dir_;
-};
+class RunLengthExe : public testing::ProgramFolderTest {};
 
 class RunLengthConversion : public RunLengthExe,
                             public ::testing::WithParamInterface<RunLengthSource> {};
