@@ -85,6 +85,10 @@ uint64_t TgaSource::Start(uint64_t band_bytes, const EncoderPath& encoder) {
   band_encoder_ =
       std::make_unique<TgaBandEncoder>(layout_, band_rows_, table_ ? &*table_ : nullptr, encoder);
   if (layout_.run_length_encoded) run_length_.emplace(RunLengthPixels());
+  // An empty band before the first: at the top for run-length data, which
+  // is decoded from the first stored row, past the bottom otherwise.
+  band_first_ = layout_.run_length_encoded ? 0 : size.height;
+  band_count_ = 0;
   return band_rows_;
 }
 
@@ -93,18 +97,17 @@ std::optional<IciBand> TgaSource::NextBand() {
   const uint32_t height = layout_.size.height;
   if (layout_.run_length_encoded) {
     // From the first stored row on.
-    const uint32_t next = started_bands_ ? band_first_ + band_count_ : 0;
+    const uint32_t next = band_first_ + band_count_;
     if (next == height) return std::nullopt;
     band_first_ = next;
     band_count_ = std::min(band_rows_, height - next);
   } else {
     // From the last stored row back.
-    const uint32_t end = started_bands_ ? band_first_ : height;
+    const uint32_t end = band_first_;
     if (end == 0) return std::nullopt;
     band_count_ = std::min(band_rows_, end);
     band_first_ = end - band_count_;
   }
-  started_bands_ = true;
   // The ICI rows of stored rows first to end - 1 start where those of the
   // rows after them end.
   return IciBand{uint64_t{height} - band_first_ - band_count_, band_count_, false};

@@ -71,7 +71,6 @@ class TgaSource final : public PictureSource {
   uint32_t band_rows_ = 0;
   uint32_t band_first_ = 0;
   uint32_t band_count_ = 0;
-  bool started_bands_ = false;
   std::optional<ColourTable> table_;
   std::unique_ptr<TgaBandEncoder> band_encoder_;
   std::optional<RunLengthDecoder> run_length_;
