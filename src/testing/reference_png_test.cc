@@ -135,7 +135,7 @@ TEST(ReferencePng, KeepsTheRowsInStoredOrder) {
 PngSpec RandomSpec(const PngLayout& layout, uint32_t width, uint32_t height) {
   PngSpec spec = RandomPngSpec(layout.colour_type, layout.bit_depth, width, height, 3);
   if (layout.colour_type == kPngPalette && layout.bit_depth == 8)
-    spec.plte = RandomBytes(3 * 200, 3);
+    spec.plte = RandomBytes(size_t{3} * 200, 3);
   return spec;
 }
 
