@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "image/ici_encode.h"
+#include "ici/ici_encode.h"
 
 namespace {
 
 // `bytes_per_pixel` 4 runs `encode`, 3 runs `encode_bgr`.
-void EncodeRow(benchmark::State& state, pelorin::EncoderPath path, size_t bytes_per_pixel) {
+void EncodeRow(benchmark::State& state, pelorin::Encoders path, size_t bytes_per_pixel) {
   if (!path.supported()) {
     state.SkipWithError("this CPU cannot run this path");
     return;
@@ -39,15 +39,15 @@ void EncodeRow(benchmark::State& state, pelorin::EncoderPath path, size_t bytes_
 }  // namespace
 
 int main(int argc, char** argv) {
-  pelorin::EncoderPathList all = pelorin::AllEncoderPaths();
+  pelorin::EncodersList all = pelorin::AllEncoders();
   for (size_t i = 0; i < all.count; ++i) {
     // 8192 pixels: one row of the benchmark image, 32 KiB in and 24 KiB out,
     // which stays in the core's own caches.
-    benchmark::RegisterBenchmark((std::string("EncodeRow/") + all.paths[i].name).c_str(), EncodeRow,
-                                 all.paths[i], size_t{4})
+    benchmark::RegisterBenchmark((std::string("EncodeRow/") + all.items[i].name).c_str(), EncodeRow,
+                                 all.items[i], size_t{4})
         ->Arg(8192);
-    benchmark::RegisterBenchmark((std::string("EncodeBgrRow/") + all.paths[i].name).c_str(),
-                                 EncodeRow, all.paths[i], size_t{3})
+    benchmark::RegisterBenchmark((std::string("EncodeBgrRow/") + all.items[i].name).c_str(),
+                                 EncodeRow, all.items[i], size_t{3})
         ->Arg(8192);
   }
   benchmark::Initialize(&argc, argv);

@@ -48,10 +48,9 @@
 #include <string_view>
 #include <utility>
 
-#include "image/ici_encode.h"
-#include "image/ici_image.h"
-#include "image/picture_format.h"
-#include "image/tga_source.h"
+#include "formats/picture_format.h"
+#include "formats/picture_source.h"
+#include "ici/ici_encode.h"
 #include "platform/failure.h"
 #include "png_frame.h"
 #include "testing/memory_file.h"
@@ -112,9 +111,36 @@ uint64_t BandRows(std::string_view tga, uint64_t band_bytes) {
   return pelorin::RowsPerBand(byte(12) + 256 * byte(13), byte(14) + 256 * byte(15), band_bytes);
 }
 
+// What the format decision makes of a file.
+enum class Kind { kTga, kPng, kBmp, kRefused };
+
+Kind KindOf(const pelorin::PictureFormat& format) {
+  if (format.verdict != pelorin::PictureFormat::Verdict::kConverts) return Kind::kRefused;
+  switch (format.format) {
+    case pelorin::Format::kTga:
+      return Kind::kTga;
+    case pelorin::Format::kPng:
+      return Kind::kPng;
+    case pelorin::Format::kBmp:
+      return Kind::kBmp;
+  }
+  return Kind::kRefused;
+}
+
+// Whether a TGA's faults can be found only as its pixels are decoded: its
+// header names a run-length or colour-mapped variant (tga_format.h). Any
+// other fault is found before anything is written.
+bool TgaChecksLate(std::string_view tga) {
+  if (tga.size() < 18 || static_cast<uint8_t>(tga[1]) > 1) return false;
+  const uint8_t image_type = static_cast<uint8_t>(tga[2]);
+  return image_type == 1 || (image_type >= 9 && image_type <= 11);
+}
+
 // What the conversion of a file must come to.
 struct Expectation {
-  pelorin::PictureFormat format;
+  Kind kind;
+  // A TGA whose faults are found only as it is decoded.
+  bool checked_late = false;
   // The ICI image, or nothing when the file must fail.
   std::optional<std::string> ici;
   // A TGA's failure, when it must fail.
@@ -124,7 +150,6 @@ struct Expectation {
 };
 
 void CheckTgaFailure(const pelorin::Failure& failure, const Expectation& expected,
-                     const pelorin::PictureSource* picture,
                      const pelorin::testing::MemorySink& sink, const char* path) {
   if (expected.ici || failure.class_name() != expected.failure_class ||
       failure.message() != expected.message) {
@@ -134,12 +159,7 @@ void CheckTgaFailure(const pelorin::Failure& failure, const Expectation& expecte
     Fail(expected.ici ? "a TGA that converts failed" : "a TGA failed otherwise than the reference",
          path);
   }
-  // Only run-length data and colour indices are checked as they are
-  // decoded; every other fault is found before anything is written.
-  const auto* tga = dynamic_cast<const pelorin::TgaSource*>(picture);
-  const bool checked_late = tga && (tga->layout().run_length_encoded ||
-                                    tga->layout().pixel_kind == pelorin::TgaPixelKind::kIndex8);
-  if (!checked_late && !sink.empty())
+  if (!expected.checked_late && !sink.empty())
     Fail("bytes were written before a fault found up front", path);
 }
 
@@ -164,8 +184,22 @@ void CheckPngFailure(const pelorin::Failure& failure, const Expectation& expecte
   Fail("unexpected failure class for a PNG", path);
 }
 
+void CheckBmpFailure(const pelorin::Failure& failure, const Expectation& expected,
+                     const char* path) {
+  if (expected.ici) Fail("a BMP that converts failed", path);
+  if (const auto* in_out = dynamic_cast<const pelorin::EInOutError*>(&failure)) {
+    if (in_out->code() != pelorin::kReadBeyondEndOfFile) Fail("unexpected I/O failure", path);
+    return;
+  }
+  const std::string& message = failure.message();
+  if (!dynamic_cast<const pelorin::EInvalidGraphic*>(&failure) ||
+      (message.rfind("Corrupt BMP image: ", 0) != 0 &&
+       message.rfind("This BMP variant cannot be converted: ", 0) != 0))
+    Fail("a BMP failed otherwise than as short, corrupt or refused", path);
+}
+
 void CheckConversion(std::string_view bytes, const Options& options, const Expectation& expected,
-                     const pelorin::EncoderPath& path) {
+                     const pelorin::Encoders& path) {
   pelorin::testing::MemorySource file{std::string(bytes)};
   pelorin::testing::MemorySink sink;
   std::unique_ptr<pelorin::PictureSource> picture;
@@ -173,15 +207,17 @@ void CheckConversion(std::string_view bytes, const Options& options, const Expec
     picture = pelorin::OpenPicture(file);
     pelorin::WriteIciImage(*picture, sink, options.band_bytes, path);
   } catch (const pelorin::Failure& failure) {
-    switch (expected.format.kind) {
-      case pelorin::PictureFormat::kTga:
-        CheckTgaFailure(failure, expected, picture.get(), sink, path.name);
+    switch (expected.kind) {
+      case Kind::kTga:
+        CheckTgaFailure(failure, expected, sink, path.name);
         return;
-      case pelorin::PictureFormat::kPng:
+      case Kind::kPng:
         CheckPngFailure(failure, expected, path.name);
         return;
-      case pelorin::PictureFormat::kDamagedPng:
-      case pelorin::PictureFormat::kRefused:
+      case Kind::kBmp:
+        CheckBmpFailure(failure, expected, path.name);
+        return;
+      case Kind::kRefused:
         if (!dynamic_cast<const pelorin::EInvalidGraphic*>(&failure) || picture)
           Fail("a refused picture failed the wrong way", path.name);
         return;
@@ -207,10 +243,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Rewrite(file, options.variant);
   }
 
-  expected.format = pelorin::IdentifyPicture(reinterpret_cast<const uint8_t*>(file.data()),
-                                             std::min(file.size(), pelorin::kFormatDecidingBytes));
-  switch (expected.format.kind) {
-    case pelorin::PictureFormat::kTga: {
+  expected.kind =
+      KindOf(pelorin::IdentifyPicture(reinterpret_cast<const uint8_t*>(file.data()),
+                                      std::min(file.size(), pelorin::kFormatDecidingBytes)));
+  switch (expected.kind) {
+    case Kind::kTga: {
+      expected.checked_late = TgaChecksLate(file);
       pelorin::testing::ReferenceOutcome outcome =
           pelorin::testing::ReferenceOutcomeOf(file, BandRows(file, options.band_bytes));
       expected.ici = std::move(outcome.ici);
@@ -218,7 +256,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       expected.message = std::move(outcome.message);
       break;
     }
-    case pelorin::PictureFormat::kPng: {
+    case Kind::kPng: {
       // A row's buffers are the one allocation that grows with the header;
       // past a million pixels they outgrow what the fuzzer allows any
       // single allocation, so such rows are left to the end-to-end tests.
@@ -228,14 +266,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           pelorin::testing::ReferencePngIci(file, pelorin::testing::PngLeniency::kAsConverted);
       break;
     }
-    case pelorin::PictureFormat::kDamagedPng:
-    case pelorin::PictureFormat::kRefused:
+    case Kind::kBmp:
+    case Kind::kRefused:
       break;
   }
 
-  pelorin::EncoderPathList paths = pelorin::AllEncoderPaths();
+  pelorin::EncodersList paths = pelorin::AllEncoders();
   for (size_t i = 0; i < paths.count; ++i) {
-    if (paths.paths[i].supported()) CheckConversion(file, options, expected, paths.paths[i]);
+    if (paths.items[i].supported()) CheckConversion(file, options, expected, paths.items[i]);
   }
   return 0;
 }
