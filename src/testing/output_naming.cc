@@ -1,23 +1,30 @@
 #include "testing/output_naming.h"
 
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
+#include "testing/private_mount.h"
+
 namespace pelorin::testing {
 
 namespace {
 
 // In the child, before exec: an empty file system over its own
-// /proc/<pid>/fd, seen only in a mount namespace of its own.
+// /proc/<pid>/fd, seen only in a mount namespace of its own. When that
+// cannot be, it says why on standard error.
 void HideOwnDescriptors() {
   const std::string descriptors = "/proc/" + std::to_string(getpid()) + "/fd";
-  if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-      mount("tmpfs", descriptors.c_str(), "tmpfs", MS_RDONLY, "size=4k") != 0)
+  const std::string refusal = MountTmpfsPrivately(descriptors, MS_RDONLY, "size=4k");
+  if (!refusal.empty()) {
+    std::fputs(refusal.c_str(), stderr);
     _exit(kCannotHide);
+  }
 }
 
 }  // namespace
@@ -41,7 +48,7 @@ void SkipUnlessPossible(const Naming& naming) {
   if (!naming.hide_descriptors) return;
   RunResult probe = RunProgram({FindProgram("true")}, OptionsFor(naming, "/"));
   if (probe.exit_status == kCannotHide)
-    GTEST_SKIP() << "cannot hide /proc/self/fd here: mounting needs privileges";
+    GTEST_SKIP() << "cannot hide /proc/self/fd here: " << probe.err;
 }
 
 }  // namespace pelorin::testing

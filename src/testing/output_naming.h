@@ -5,7 +5,8 @@
 // For the named way, the program's own /proc/self/fd is hidden under an
 // empty file system, in a mount namespace of its own. (Hiding all of /proc
 // would do the same to the program, but AddressSanitizer reads its options
-// and threads there.) Without the right to mount, that way is skipped.
+// and threads there.) Where that cannot be mounted, that way is skipped,
+// saying why.
 #ifndef PELORIN_TESTING_OUTPUT_NAMING_H_
 #define PELORIN_TESTING_OUTPUT_NAMING_H_
 

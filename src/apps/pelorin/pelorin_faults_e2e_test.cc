@@ -5,7 +5,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -31,6 +30,7 @@
 #include "testing/failure_report_check.h"
 #include "testing/file_bytes.h"
 #include "testing/output_watch.h"
+#include "testing/private_mount.h"
 #include "testing/sanitizers.h"
 #include "testing/temp_dir.h"
 #include "testing/tga_fixture.h"
@@ -201,19 +201,16 @@ INSTANTIATE_TEST_SUITE_P(Streams, ClosedStandardOutputE2e, ::testing::ValuesIn(k
                          CaseName());
 
 // A small file system of its own, filled up so that the output runs out of
-// room after its first page. Mounting needs privileges; without them the
-// test is skipped. The mount lives in a private mount namespace, so nothing
-// outside this test process ever sees it, even if the test dies.
+// room after its first page. Where it cannot be mounted, the test is
+// skipped, saying why. The mount lives in a private mount namespace, so
+// nothing outside this test process ever sees it, even if the test dies.
 class FullFileSystemE2e : public ::testing::Test {
  protected:
   void SetUp() override {
     mount_point_ = dir_ / "small";
     ASSERT_EQ(mkdir(mount_point_.c_str(), 0755), 0);
-    if (unshare(CLONE_NEWNS) != 0 ||
-        mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("tmpfs", mount_point_.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0) {
-      GTEST_SKIP() << "cannot mount a small file system here: " << strerror(errno);
-    }
+    const std::string refusal = MountTmpfsPrivately(mount_point_, 0, "size=64k,mode=0755");
+    if (!refusal.empty()) GTEST_SKIP() << "cannot mount a small file system here: " << refusal;
     mounted_ = true;
   }
   void TearDown() override {
