@@ -11,7 +11,6 @@
 
 #include <limits.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,6 +31,7 @@
 #include "testing/file_bytes.h"
 #include "testing/output_naming.h"
 #include "testing/output_watch.h"
+#include "testing/real_path.h"
 #include "testing/reference_ici.h"
 #include "testing/temp_dir.h"
 #include "testing/tga_fixture.h"
@@ -46,13 +46,6 @@ struct Link {
   const char* path;  // in the folder
   const char* text;  // what it points to; "{root}/" stands for the folder
 };
-
-std::string RealPath(const std::string& path) {
-  char* resolved = realpath(path.c_str(), nullptr);
-  std::string result = resolved != nullptr ? resolved : path;
-  free(resolved);
-  return result;
-}
 
 // The text of the link at `path`, or "" when it is none.
 std::string LinkText(const std::string& path) {

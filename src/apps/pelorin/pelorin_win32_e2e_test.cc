@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/win32/wide_text.h"
-#include "platform/win32/win32_path.h"
 #include "testing/bytes.h"
 #include "testing/case_name.h"
 #include "testing/child_process.h"
@@ -22,6 +21,7 @@
 #include "testing/temp_dir.h"
 #include "testing/tga_fixture.h"
 #include "testing/win32/api_path.h"
+#include "testing/win32/error_text.h"
 #include "testing/win32/launched_program.h"
 #include "testing/win32/pelorin_exe.h"
 
@@ -43,6 +43,7 @@ using testing::MakeTga;
 using testing::PathExists;
 using testing::PelorinExePath;
 using testing::ReadFileBytes;
+using testing::ReasonText;
 using testing::RunCommandLine;
 using testing::RunResult;
 using testing::ScreenBeforeFailure;
@@ -62,15 +63,6 @@ std::string Shown(const std::vector<std::string>& lines) { return JoinLines(line
 
 void MakeDirectory(const std::string& path) {
   ASSERT_TRUE(CreateDirectoryW(ApiPath(path).c_str(), nullptr)) << path;
-}
-
-// The system's text for `code` as EFCreateError shows it, without the
-// trailing full stop and line break.
-std::string ReasonText(DWORD code) {
-  std::string text = SystemErrorText(code);
-  while (!text.empty() && std::string(" \t\r\n.").find(text.back()) != std::string::npos)
-    text.pop_back();
-  return text;
 }
 
 // Replaces {root} with the temporary directory and {drive} with its drive,

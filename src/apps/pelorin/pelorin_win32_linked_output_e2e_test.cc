@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/win32_path.h"
 #include "testing/case_name.h"
 #include "testing/child_process.h"
 #include "testing/console_texts.h"
@@ -27,6 +26,7 @@
 #include "testing/temp_dir.h"
 #include "testing/tga_fixture.h"
 #include "testing/win32/api_path.h"
+#include "testing/win32/error_text.h"
 #include "testing/win32/launched_program.h"
 #include "testing/win32/pelorin_exe.h"
 #include "testing/win32/symbolic_link.h"
@@ -47,6 +47,7 @@ using testing::MakeSymbolicLink;
 using testing::NamesIn;
 using testing::PelorinExePath;
 using testing::ReadFileBytes;
+using testing::ReasonText;
 using testing::ReferenceIci;
 using testing::RemoveSymbolicLink;
 using testing::RunCommandLine;
@@ -61,15 +62,6 @@ struct Link {
   const char* path;  // in the folder
   const char* text;  // what it leads to; "{root}" stands for the folder
 };
-
-// The system's text for `code` as EFCreateError shows it, without the
-// trailing full stop and line break.
-std::string ReasonText(DWORD code) {
-  std::string text = SystemErrorText(code);
-  while (!text.empty() && std::string(" \t\r\n.").find(text.back()) != std::string::npos)
-    text.pop_back();
-  return text;
-}
 
 class LinkedFolder : public ::testing::Test {
  protected:

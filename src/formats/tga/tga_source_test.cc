@@ -10,6 +10,7 @@
 #include "testing/bytes.h"
 #include "testing/case_name.h"
 #include "testing/memory_file.h"
+#include "testing/read_beyond_end.h"
 #include "testing/tga_fixture.h"
 
 namespace pelorin {
@@ -19,20 +20,9 @@ using testing::Bytes;
 using testing::MakeTga;
 using testing::MakeTgaFile;
 using testing::MemorySource;
+using testing::ReadsBeyondEnd;
 using testing::TgaFields;
 using testing::VariantFields;
-
-// Expects `action` to raise "Read beyond end of file".
-template <typename Action>
-void ExpectReadBeyondEnd(Action action) {
-  try {
-    action();
-    ADD_FAILURE() << "no failure raised";
-  } catch (const EInOutError& failure) {
-    EXPECT_EQ(failure.code(), kReadBeyondEndOfFile);
-    EXPECT_EQ(failure.message(), "Read beyond end of file");
-  }
-}
 
 TEST(TgaSourceTest, ReadsWidthAndHeightLittleEndian) {
   std::string header(18, '\0');
@@ -90,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Images, TgaSourceEmptyTest, ::testing::ValuesIn(kEmptyC
 TEST(TgaSourceTest, AHeaderCutShortOfTheSizeFieldsIsReadBeyondEnd) {
   for (size_t length : {0u, 1u, 12u, 15u}) {
     MemorySource file(std::string(length, '\0'));
-    ExpectReadBeyondEnd([&] { TgaSource{file}; });
+    EXPECT_TRUE(ReadsBeyondEnd([&] { TgaSource{file}; }));
   }
 }
 
@@ -147,7 +137,7 @@ TEST_P(TgaSourceSizeTest, RequiresExactlyTheBytesTheHeaderPromises) {
   TgaSource{longer};
 
   MemorySource one_byte_short(tga.substr(0, tga.size() - 1));
-  ExpectReadBeyondEnd([&] { TgaSource{one_byte_short}; });
+  EXPECT_TRUE(ReadsBeyondEnd([&] { TgaSource{one_byte_short}; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, TgaSourceSizeTest, ::testing::ValuesIn(kSizeCases),
@@ -156,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Variants, TgaSourceSizeTest, ::testing::ValuesIn(kSizeC
 TEST(TgaSourceTest, AGiantHeaderOnATinyFileFailsWithoutReading) {
   for (uint8_t depth : {32, 24, 16}) {
     MemorySource file(MakeTgaFile(VariantFields(2, depth, 65535, 65535), "", "ab"));
-    ExpectReadBeyondEnd([&] { TgaSource{file}; });
+    EXPECT_TRUE(ReadsBeyondEnd([&] { TgaSource{file}; }));
     EXPECT_EQ(file.bytes_read, 18u);
   }
 }
@@ -169,7 +159,7 @@ TEST(TgaSourceTest, AColourMapCutShortFailsUpFront) {
   TgaSource{complete};
 
   MemorySource cut(MakeTgaFile(fields, whole_map.substr(0, 39), ""));
-  ExpectReadBeyondEnd([&] { TgaSource{cut}; });
+  EXPECT_TRUE(ReadsBeyondEnd([&] { TgaSource{cut}; }));
 }
 
 TEST(TgaSourceTest, ReadsRowsAsStoredFromWhereThePixelsBegin) {
@@ -224,7 +214,7 @@ TEST(TgaSourceTest, ARowThatShrankAwayAfterTheCheckIsReadBeyondEnd) {
   file.bytes().resize(file.bytes().size() - 1);
   std::vector<uint8_t> row(8);
   source.ReadRows(0, 1, row.data());
-  ExpectReadBeyondEnd([&] { source.ReadRows(1, 1, row.data()); });
+  EXPECT_TRUE(ReadsBeyondEnd([&] { source.ReadRows(1, 1, row.data()); }));
 }
 
 TEST(TgaSourceTest, ReadsTheReachablePartOfTheColourMap) {
