@@ -134,7 +134,7 @@ TEST_P(TgaSourceSizeTest, RequiresExactlyTheBytesTheHeaderPromises) {
   EXPECT_EQ(TgaFileSizeFor(TgaSource(exact).layout()), tga.size());
 
   MemorySource longer(tga + "TRUEVISION-XFILE.");
-  TgaSource{longer};
+  EXPECT_NO_THROW(TgaSource{longer});
 
   MemorySource one_byte_short(tga.substr(0, tga.size() - 1));
   EXPECT_TRUE(ReadsBeyondEnd([&] { TgaSource{one_byte_short}; }));
@@ -156,7 +156,7 @@ TEST(TgaSourceTest, AColourMapCutShortFailsUpFront) {
   const TgaFields fields = WithMap(VariantFields(9, 8, 4, 4), 10, 32);
   const std::string whole_map(40, 'm');
   MemorySource complete(MakeTgaFile(fields, whole_map, ""));
-  TgaSource{complete};
+  EXPECT_NO_THROW(TgaSource{complete});
 
   MemorySource cut(MakeTgaFile(fields, whole_map.substr(0, 39), ""));
   EXPECT_TRUE(ReadsBeyondEnd([&] { TgaSource{cut}; }));
@@ -198,7 +198,7 @@ TEST(TgaSourceTest, RefusesAnUndecodableVariantByName) {
     TgaFields fields = WithMap(VariantFields(1, 16, side, side), 2, 24);
     MemorySource file(MakeTgaFile(fields, std::string(6, 'm'), std::string(18, 'p')));
     try {
-      TgaSource{file};
+      [[maybe_unused]] const TgaSource source(file);
       ADD_FAILURE() << "read the header of " << side << " x " << side;
     } catch (const EInvalidGraphic& failure) {
       EXPECT_EQ(failure.message(),
