@@ -15,13 +15,13 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include "testing/blocked_call.h"
 #include "testing/case_name.h"
 #include "testing/child_process.h"
 #include "testing/conversion_run.h"
 #include "testing/file_bytes.h"
+#include "testing/folder_checks.h"
 #include "testing/png_fixture.h"
 #include "testing/reference_ici.h"
 #include "testing/sanitizers.h"
@@ -32,7 +32,6 @@ namespace {
 
 constexpr uint64_t kMemoryBound = uint64_t{16} << 20;
 constexpr char kSource[] = "large.png";
-const std::string kOlderResult = "an older tic.ici";
 
 // Fills the standard error pipe, in the child before it starts the
 // program, so that the program's report blocks until the test reads it.
@@ -158,7 +157,7 @@ TEST_P(LargePng, ConvertsExactlyWithinTheMemoryBound) {
   EXPECT_GT(measured.peak_bytes, 0u) << "the end of the run was not caught";
   EXPECT_LT(measured.peak_bytes, kMemoryBound);
   ExpectIciRows(c.size, c.size, [&](uint64_t y) { return AsBgra(RgbaRow(c.size, y)); });
-  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{kSource, "tic.ici"}));
+  EXPECT_TRUE(HoldsExactly(dir_.path(), {kSource, "tic.ici"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(PngMemoryE2e, LargePng, ::testing::ValuesIn(kLargeCases), CaseName());
@@ -220,8 +219,8 @@ TEST_P(HugeClaimPng, EndsWithoutMemoryGrowing) {
       FailedWith(measured.run, kSource, "EInOutError", "Read beyond end of file") ||
       FailedWith(measured.run, kSource, "EOutOfMemory", "Out of memory"))
       << measured.run.err;
-  EXPECT_EQ(ReadFileBytes(dir_ / "tic.ici"), kOlderResult);
-  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{kSource, "tic.ici"}));
+  EXPECT_TRUE(KeepsTheOlderResult(dir_.path()));
+  EXPECT_TRUE(HoldsExactly(dir_.path(), {kSource, "tic.ici"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(PngMemoryE2e, HugeClaimPng, ::testing::ValuesIn(kHugeClaimCases),

@@ -18,8 +18,7 @@
 
 #include "testing/case_name.h"
 #include "testing/child_process.h"
-#include "testing/console_texts.h"
-#include "testing/failure_report_check.h"
+#include "testing/conversion_run.h"
 #include "testing/file_bytes.h"
 #include "testing/fill_in.h"
 #include "testing/reference_ici.h"
@@ -36,11 +35,10 @@ namespace {
 
 using testing::ApiPath;
 using testing::CaseName;
-using testing::ConversionScreen;
+using testing::Converted;
+using testing::FailedWith;
 using testing::FillIn;
-using testing::IsProgramFailureReport;
 using testing::IsSymbolicLink;
-using testing::JoinLines;
 using testing::LaunchOptions;
 using testing::MakeRandomTga;
 using testing::MakeSymbolicLink;
@@ -143,9 +141,7 @@ TEST_P(WrittenThrough, ReplacesTheFileTheLinksLeadToAndKeepsTheLinks) {
 
   RunResult run = Run();
 
-  EXPECT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(run.out, JoinLines(ConversionScreen(kSource), "\r\n"));
-  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(Converted(run, kSource));
   EXPECT_FALSE(IsSymbolicLink(In(c.target))) << "the target became a link";
   EXPECT_TRUE(ReadFileBytes(In(c.target)) == ReferenceIci(tga));
   EXPECT_NE(GetFileAttributesW(ApiPath(In(c.target)).c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
@@ -182,10 +178,9 @@ TEST_P(LoopOfLinks, FailsNamingTicIciAndChangesNothing) {
 
   RunResult run = Run();
 
-  EXPECT_EQ(run.exit_status, 1);
-  EXPECT_TRUE(IsProgramFailureReport(run.err, "EFCreateError",
-                                     "Cannot create file \"" + In("pics\\tic.ici") + "\". " +
-                                         ReasonText(ERROR_CANT_RESOLVE_FILENAME)));
+  EXPECT_TRUE(FailedWith(run, kSource, "EFCreateError",
+                         "Cannot create file \"" + In("pics\\tic.ici") + "\". " +
+                             ReasonText(ERROR_CANT_RESOLVE_FILENAME)));
   ExpectLinksStill(GetParam().links);
   EXPECT_EQ(Listing(), listing);
 }
@@ -209,8 +204,7 @@ TEST_F(LinkedFolder, AFailedRunKeepsTheOlderTarget) {
 
   RunResult run = Run();
 
-  EXPECT_EQ(run.exit_status, 1);
-  EXPECT_TRUE(IsProgramFailureReport(run.err, "EInOutError", "Read beyond end of file"));
+  EXPECT_TRUE(FailedWith(run, kSource, "EInOutError", "Read beyond end of file"));
   EXPECT_EQ(ReadFileBytes(In("theme\\tic.ici")), kOlderTarget);
   ExpectLinksStill(chain);
   EXPECT_EQ(Listing(), listing);
