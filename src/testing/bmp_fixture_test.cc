@@ -14,6 +14,7 @@
 #include "testing/bytes.h"
 #include "testing/case_name.h"
 #include "testing/file_bytes.h"
+#include "testing/reference_bmp.h"
 #include "testing/temp_dir.h"
 
 namespace pelorin::testing {
@@ -203,6 +204,27 @@ INSTANTIATE_TEST_SUITE_P(Rows, BmpRleEncodeRow, ::testing::ValuesIn(kEncodeCases
 TEST(BmpRleEncode, StoresTheBottomRowFirstAndEndsEachLine) {
   EXPECT_EQ(RleEncode({1, 1, 1, 2, 2, 2}, 3, 8),
             RleRun(3, 2) + RleEndOfLine() + RleRun(3, 1) + RleEndOfLine() + RleEndOfBitmap());
+}
+
+TEST(RandomBmpSpec, MakesPicturesThatDecode) {
+  const struct {
+    uint16_t bits;
+    uint32_t compression;
+  } layouts[] = {{1, kBmpRgb},  {2, kBmpRgb},        {4, kBmpRgb},
+                 {8, kBmpRgb},  {16, kBmpRgb},       {24, kBmpRgb},
+                 {32, kBmpRgb}, {16, kBmpBitfields}, {32, kBmpAlphaBitfields},
+                 {8, kBmpRle8}, {4, kBmpRle4}};
+  for (const auto& layout : layouts) {
+    const BmpSpec spec = RandomBmpSpec(layout.bits, layout.compression, 19, 5, 7);
+    const ReferenceBmpOutcome outcome = ReferenceBmpOutcomeOf(MakeBmp(spec));
+    ASSERT_TRUE(outcome.bgra) << layout.bits << " " << layout.compression << ": "
+                              << outcome.message;
+    EXPECT_EQ(outcome.bgra->size(), 4u * 19 * 5);
+  }
+  EXPECT_EQ(RandomBmpSpec(24, kBmpRgb, 19, 5, 7).pixels,
+            RandomBmpSpec(24, kBmpRgb, 19, 5, 7).pixels);
+  EXPECT_NE(RandomBmpSpec(24, kBmpRgb, 19, 5, 7).pixels,
+            RandomBmpSpec(24, kBmpRgb, 19, 5, 8).pixels);
 }
 
 TEST(RandomBmpSpec, RunLengthPicturesHaveEveryKindOfRun) {
