@@ -302,8 +302,10 @@ ReferenceBmpOutcome ReferenceBmpOutcomeOf(std::string_view bmp) {
   if (compression == 3 && os2_later) return Refused("OS/2 Huffman 1D compression");
   if (compression == 4 && os2_later) return Refused("OS/2 RLE24 compression");
   if (compression == 4) return Refused("embedded JPEG");
+  // OS/2 defines no code past RLE24.
+  if (compression > 6 || (os2_later && compression > 4))
+    return Refused("compression " + std::to_string(compression));
   if (compression == 5) return Refused("embedded PNG");
-  if (compression > 6) return Refused("compression " + std::to_string(compression));
   if (layout.bits == 64) return Refused("64-bit pixels");
   if (!AllowsBitCount(compression, layout.bits))
     return Corrupt(std::to_string(layout.bits) + "-bit pixels with " +

@@ -223,9 +223,6 @@ const WorkedCase kWorkedCases[] = {
      With(Masked(kBmpInfoHeader, 32, kBmpBitfields, kBmpMasks8888, Little32(0x80123456)),
           [](BmpSpec& s) { s.gap = Little32(0xFF000000); }),
      Bgra(0x56, 0x34, 0x12)},
-    // OS/2 headers hold no masks: every colour mask is zero.
-    {"AlphaBitfieldsWithOs2Header",
-     Masked(kBmpOs2Header, 16, kBmpAlphaBitfields, kBmpMasks565, Little16(0xFFFF)), kBlack},
     // With BI_RGB the masks of a V5 header are not used.
     {"MasksIgnoredWithoutBitfields",
      Masked(kBmpV5Header, 32, kBmpRgb, {0xFF, 0xFF00, 0xFF0000, 0xFF000000},
@@ -562,6 +559,17 @@ const FailureCase kFailureCases[] = {
      kInvalid, Refused("OS/2 Huffman 1D compression")},
     {"Compression7", Made(TwoByTwo(), [](BmpSpec& s) { s.compression = 7; }), kInvalid,
      Refused("compression 7")},
+    // OS/2 defines no compression past RLE24: neither masks nor PNG.
+    {"AlphaBitfieldsWithOs2Header",
+     Made(Masked(kBmpOs2Header, 16, kBmpAlphaBitfields, kBmpMasks565, Little16(0xFFFF))),
+     kInvalid, Refused("compression 6")},
+    {"PngWithOs2Header",
+     Made(TwoByTwo(),
+          [](BmpSpec& s) {
+            s.info_header_size = kBmpOs2Header;
+            s.compression = kBmpPng;
+          }),
+     kInvalid, Refused("compression 5")},
     {"CompressionMost", Made(TwoByTwo(), [](BmpSpec& s) { s.compression = 0xFFFFFFFF; }), kInvalid,
      Refused("compression 4294967295")},
     {"Pixels64", Made(TwoByTwo(), [](BmpSpec& s) { s.bit_count = 64; }), kInvalid,
