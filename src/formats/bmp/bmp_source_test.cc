@@ -19,6 +19,7 @@
 #include "formats/picture_source.h"
 #include "ici/ici_encode.h"
 #include "platform/failure.h"
+#include "testing/bmp_cases.h"
 #include "testing/bmp_fixture.h"
 #include "testing/case_name.h"
 #include "testing/memory_file.h"
@@ -84,6 +85,39 @@ Conversion Convert(const std::string& bmp, uint64_t band_bytes = kBandBytes,
          << "\"; the program "
          << (got.ici ? "converts" : "fails with " + got.failure_class + " \"" + got.message + "\"");
 }
+
+// ---------------------------------------------------------------- the rules
+
+class BmpWorkedValues : public ::testing::TestWithParam<testing::BmpWorkedCase> {};
+
+// The pixels each rule gives, exactly, in one band and a band a row.
+TEST_P(BmpWorkedValues, ConvertToTheirPixels) {
+  const std::string bmp = MakeBmp(GetParam().spec);
+  const std::string ici = testing::ReferenceIciPixels(GetParam().bgra);
+  for (uint64_t band_bytes : {kBandBytes, uint64_t{1}}) {
+    const Conversion conversion = Convert(bmp, band_bytes);
+    EXPECT_TRUE(conversion.ici == ici)
+        << band_bytes << " bytes a band: " << conversion.failure_class << " " << conversion.message;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, BmpWorkedValues, ::testing::ValuesIn(testing::BmpWorkedCases()),
+                         testing::CaseName());
+
+class BmpFailure : public ::testing::TestWithParam<testing::BmpFailureCase> {};
+
+// Each fails with its own words, found in the order the rules check.
+TEST_P(BmpFailure, FailsWithItsMessage) {
+  for (uint64_t band_bytes : {kBandBytes, uint64_t{1}}) {
+    const Conversion conversion = Convert(GetParam().bmp, band_bytes);
+    EXPECT_FALSE(conversion.ici) << band_bytes << " bytes a band";
+    EXPECT_EQ(conversion.failure_class, GetParam().failure_class) << band_bytes << " bytes a band";
+    EXPECT_EQ(conversion.message, GetParam().message) << band_bytes << " bytes a band";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BmpFailure, ::testing::ValuesIn(testing::BmpFailureCases()),
+                         testing::CaseName());
 
 // ---------------------------------------------------------------- pictures
 
