@@ -179,7 +179,7 @@ const ShapeCase kShapeCases[] = {
 
 class BmpPicture : public ::testing::TestWithParam<std::tuple<PictureCase, ShapeCase>> {
  protected:
-  std::string File() const {
+  static std::string File() {
     const auto& [picture, shape] = GetParam();
     BmpSpec spec = RandomBmpSpec(picture.bits, picture.compression, shape.width, shape.height,
                                  static_cast<uint32_t>(picture.bits * 31 + shape.width));
