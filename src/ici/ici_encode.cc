@@ -54,24 +54,26 @@ inline Word BlueFirst(Word pixels) {
   return (pixels & kGreenAlpha) | (pixels >> 16 & kLowByte) | (pixels & kLowByte) << 16;
 }
 
-template <bool kRedFirst, typename Word>
+// Pixels whose fourth byte is no alpha are loaded as opaque.
+template <bool kRedFirst, bool kOpaque, typename Word>
 inline Word Load(const uint8_t* bytes) {
-  const Word pixels = LoadLittle<Word>(bytes);
+  Word pixels = LoadLittle<Word>(bytes);
+  if constexpr (kOpaque) pixels |= static_cast<Word>(0xFF000000FF000000);
   if constexpr (kRedFirst) return BlueFirst(pixels);
   return pixels;
 }
 
-template <bool kRedFirst>
+template <bool kRedFirst, bool kOpaque = false>
 void EncodePixels(const uint8_t* bgra_pixels, size_t count, uint8_t* ici_pixels) {
   size_t i = 0;
   // Eight pixels, two to a 64-bit word, fill three 64-bit words.
   for (; i + 8 <= count; i += 8) {
     const uint8_t* in = bgra_pixels + 4 * i;
     uint8_t* out = ici_pixels + 3 * i;
-    uint64_t a = PackTwo(EncodeTwo(Load<kRedFirst, uint64_t>(in)));
-    uint64_t b = PackTwo(EncodeTwo(Load<kRedFirst, uint64_t>(in + 8)));
-    uint64_t c = PackTwo(EncodeTwo(Load<kRedFirst, uint64_t>(in + 16)));
-    uint64_t d = PackTwo(EncodeTwo(Load<kRedFirst, uint64_t>(in + 24)));
+    uint64_t a = PackTwo(EncodeTwo(Load<kRedFirst, kOpaque, uint64_t>(in)));
+    uint64_t b = PackTwo(EncodeTwo(Load<kRedFirst, kOpaque, uint64_t>(in + 8)));
+    uint64_t c = PackTwo(EncodeTwo(Load<kRedFirst, kOpaque, uint64_t>(in + 16)));
+    uint64_t d = PackTwo(EncodeTwo(Load<kRedFirst, kOpaque, uint64_t>(in + 24)));
     StoreLittle<uint64_t>(out, a | b << 48);
     StoreLittle<uint64_t>(out + 8, b >> 16 | c << 32);
     StoreLittle<uint64_t>(out + 16, c >> 32 | d << 16);
@@ -80,15 +82,15 @@ void EncodePixels(const uint8_t* bgra_pixels, size_t count, uint8_t* ici_pixels)
   if (i + 4 <= count) {
     const uint8_t* in = bgra_pixels + 4 * i;
     uint8_t* out = ici_pixels + 3 * i;
-    uint64_t first = PackTwo(EncodeTwo(Load<kRedFirst, uint64_t>(in)));
-    uint64_t second = PackTwo(EncodeTwo(Load<kRedFirst, uint64_t>(in + 8)));
+    uint64_t first = PackTwo(EncodeTwo(Load<kRedFirst, kOpaque, uint64_t>(in)));
+    uint64_t second = PackTwo(EncodeTwo(Load<kRedFirst, kOpaque, uint64_t>(in + 8)));
     StoreLittle<uint64_t>(out, first | second << 48);
     StoreLittle<uint32_t>(out + 8, static_cast<uint32_t>(second >> 16));
     i += 4;
   }
   for (; i < count; ++i) {
     uint32_t word =
-        static_cast<uint32_t>(EncodeTwo(Load<kRedFirst, uint32_t>(bgra_pixels + 4 * i)));
+        static_cast<uint32_t>(EncodeTwo(Load<kRedFirst, kOpaque, uint32_t>(bgra_pixels + 4 * i)));
     uint8_t* out = ici_pixels + 3 * i;
     out[0] = static_cast<uint8_t>(word);
     out[1] = static_cast<uint8_t>(word >> 8);
@@ -104,6 +106,10 @@ void EncodePixelsPortable(const uint8_t* bgra_pixels, size_t count, uint8_t* ici
 
 void EncodeRgbaPortable(const uint8_t* rgba_pixels, size_t count, uint8_t* ici_pixels) {
   EncodePixels<true>(rgba_pixels, count, ici_pixels);
+}
+
+void EncodeBgrxPortable(const uint8_t* bgrx_pixels, size_t count, uint8_t* ici_pixels) {
+  EncodePixels<false, true>(bgrx_pixels, count, ici_pixels);
 }
 
 void WidenBgrPortable(const uint8_t* bgr_pixels, size_t count, uint8_t* bgra_pixels) {

@@ -63,6 +63,8 @@ struct Encoders {
   // green, blue and alpha, and red, green and blue with alpha 255.
   PixelEncoder encode_rgba = nullptr;
   BgrEncoder encode_rgb = nullptr;
+  // Blue, green, red and a fourth byte that is no alpha: alpha 255.
+  PixelEncoder encode_bgrx = nullptr;
 };
 
 struct EncodersList {
@@ -74,6 +76,9 @@ struct EncodersList {
 void EncodePixelsPortable(const uint8_t* bgra_pixels, size_t count, uint8_t* ici_pixels);
 void WidenBgrPortable(const uint8_t* bgr_pixels, size_t count, uint8_t* bgra_pixels);
 void EncodeBgrPortable(const uint8_t* bgr_pixels, size_t count, uint8_t* ici_pixels);
+
+// Blue, green, red and a byte that is no alpha, as opaque pixels.
+void EncodeBgrxPortable(const uint8_t* bgrx_pixels, size_t count, uint8_t* ici_pixels);
 
 // The same with red first.
 void EncodeRgbaPortable(const uint8_t* rgba_pixels, size_t count, uint8_t* ici_pixels);

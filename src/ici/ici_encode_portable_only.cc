@@ -6,7 +6,7 @@ namespace pelorin {
 EncodersList AllEncoders() {
   static const Encoders kEncoders[] = {
       {"portable", EncodePixelsPortable, EncodeBgrPortable, [] { return true; }, EncodeRgbaPortable,
-       EncodeRgbPortable},
+       EncodeRgbPortable, EncodeBgrxPortable},
   };
   return EncodersList{kEncoders, sizeof kEncoders / sizeof kEncoders[0]};
 }

@@ -168,6 +168,36 @@ TEST_P(EncoderPathTest, EncodesBgrAsOpaqueBgra) {
   }
 }
 
+// Pixels whose fourth byte is no alpha (a BMP's, often 0) encode as the
+// same pixels with alpha 255, through every vector width and its tail,
+// writing nothing outside their output and reading nothing past the input.
+TEST_P(EncoderPathTest, EncodesBgrxAsOpaqueBgra) {
+  constexpr size_t kGuard = 64;
+  constexpr uint8_t kGuardByte = 0xA5;
+  for (size_t count :
+       {0u, 1u, 3u, 4u, 7u, 8u, 15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 65u, 1000u, 1025u, 8191u}) {
+    for (size_t out_offset = 0; out_offset <= 3; ++out_offset) {
+      std::vector<uint8_t> random = RandomBytes(4 * count, static_cast<uint32_t>(count + 7));
+      std::unique_ptr<uint8_t[]> input(new uint8_t[4 * count]);
+      std::copy(random.begin(), random.end(), input.get());
+      std::vector<uint8_t> output(out_offset + 3 * count + kGuard, kGuardByte);
+
+      GetParam().encode_bgrx(input.get(), count, output.data() + out_offset);
+
+      for (size_t i = 0; i < count; ++i) random[4 * i + 3] = 0xFF;
+      ASSERT_EQ(std::vector<uint8_t>(output.begin() + out_offset,
+                                     output.begin() + out_offset + 3 * count),
+                ReferenceEncoding(random.data(), count))
+          << count << " pixels, output offset " << out_offset;
+      for (size_t i = 0; i < output.size(); ++i) {
+        if (i >= out_offset && i < out_offset + 3 * count) continue;
+        ASSERT_EQ(output[i], kGuardByte)
+            << "byte " << i << " outside the output was written, " << count << " pixels";
+      }
+    }
+  }
+}
+
 // Pixels stored red first (as PNG stores them) encode as the same pixels
 // stored blue first, through every vector width and its tail, writing
 // nothing outside their output.

@@ -47,22 +47,27 @@ PELORIN_SSSE3 inline __m128i SwapMask128() {
 }
 
 // The portable encoder for the rest of a row.
-template <bool kRedFirst>
+template <bool kRedFirst, bool kOpaque>
 void EncodeRestPortable(const uint8_t* pixels, size_t count, uint8_t* ici_pixels) {
-  if constexpr (kRedFirst)
+  if constexpr (kOpaque)
+    EncodeBgrxPortable(pixels, count, ici_pixels);
+  else if constexpr (kRedFirst)
     EncodeRgbaPortable(pixels, count, ici_pixels);
   else
     EncodePixelsPortable(pixels, count, ici_pixels);
 }
 
-template <bool kRedFirst>
+// kOpaque: the fourth byte is no alpha, and the pixels are opaque.
+template <bool kRedFirst, bool kOpaque>
 PELORIN_SSSE3 inline __m128i EncodeFour(const uint8_t* bgra_pixels) {
   __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgra_pixels));
+  if constexpr (kOpaque)
+    pixels = _mm_or_si128(pixels, _mm_set1_epi32(static_cast<int>(0xFF000000)));
   if constexpr (kRedFirst) pixels = _mm_shuffle_epi8(pixels, SwapMask128());
   return _mm_shuffle_epi8(EncodeWords128(pixels), CompactMask128());
 }
 
-template <bool kRedFirst>
+template <bool kRedFirst, bool kOpaque = false>
 PELORIN_SSSE3 void EncodePixelsSsse3(const uint8_t* bgra_pixels, size_t count,
                                      uint8_t* ici_pixels) {
   size_t i = 0;
@@ -70,23 +75,23 @@ PELORIN_SSSE3 void EncodePixelsSsse3(const uint8_t* bgra_pixels, size_t count,
   for (; i + 16 <= count; i += 16) {
     const uint8_t* in = bgra_pixels + 4 * i;
     __m128i* out = reinterpret_cast<__m128i*>(ici_pixels + 3 * i);
-    __m128i a = EncodeFour<kRedFirst>(in);
-    __m128i b = EncodeFour<kRedFirst>(in + 16);
-    __m128i c = EncodeFour<kRedFirst>(in + 32);
-    __m128i d = EncodeFour<kRedFirst>(in + 48);
+    __m128i a = EncodeFour<kRedFirst, kOpaque>(in);
+    __m128i b = EncodeFour<kRedFirst, kOpaque>(in + 16);
+    __m128i c = EncodeFour<kRedFirst, kOpaque>(in + 32);
+    __m128i d = EncodeFour<kRedFirst, kOpaque>(in + 48);
     _mm_storeu_si128(out, _mm_or_si128(a, _mm_slli_si128(b, 12)));
     _mm_storeu_si128(out + 1, _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)));
     _mm_storeu_si128(out + 2, _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(d, 4)));
   }
   // Four at a time, stored as 8 + 4 bytes so nothing is written past them.
   for (; i + 4 <= count; i += 4) {
-    __m128i encoded = EncodeFour<kRedFirst>(bgra_pixels + 4 * i);
+    __m128i encoded = EncodeFour<kRedFirst, kOpaque>(bgra_pixels + 4 * i);
     uint8_t* out = ici_pixels + 3 * i;
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), encoded);
     uint32_t last = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(encoded, 8)));
     std::memcpy(out + 8, &last, sizeof last);
   }
-  EncodeRestPortable<kRedFirst>(bgra_pixels + 4 * i, count - i, ici_pixels + 3 * i);
+  EncodeRestPortable<kRedFirst, kOpaque>(bgra_pixels + 4 * i, count - i, ici_pixels + 3 * i);
 }
 
 // Four 24-bit pixels, the low 12 bytes of a lane, spread to one a 32-bit
@@ -132,9 +137,11 @@ PELORIN_AVX2 inline __m256i EncodeEightWords(__m256i pixels) {
   return _mm256_shuffle_epi8(words, compact);
 }
 
-template <bool kRedFirst>
+template <bool kRedFirst, bool kOpaque>
 PELORIN_AVX2 inline __m256i EncodeEight(const uint8_t* bgra_pixels) {
   __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bgra_pixels));
+  if constexpr (kOpaque)
+    pixels = _mm256_or_si256(pixels, _mm256_set1_epi32(static_cast<int>(0xFF000000)));
   if constexpr (kRedFirst) {
     const __m256i swap = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2,
                                           1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
@@ -181,16 +188,16 @@ PELORIN_AVX2 inline void StoreThirtyTwo(__m256i a, __m256i b, __m256i c, __m256i
   _mm256_storeu_si256(out + 2, _mm256_blend_epi32(c, d, 0xFC));
 }
 
-template <bool kRedFirst>
+template <bool kRedFirst, bool kOpaque = false>
 PELORIN_AVX2 void EncodePixelsAvx2(const uint8_t* bgra_pixels, size_t count, uint8_t* ici_pixels) {
   size_t i = 0;
   for (; i + 32 <= count; i += 32) {
     const uint8_t* in = bgra_pixels + 4 * i;
-    StoreThirtyTwo(EncodeEight<kRedFirst>(in), EncodeEight<kRedFirst>(in + 32),
-                   EncodeEight<kRedFirst>(in + 64), EncodeEight<kRedFirst>(in + 96),
-                   ici_pixels + 3 * i);
+    StoreThirtyTwo(EncodeEight<kRedFirst, kOpaque>(in), EncodeEight<kRedFirst, kOpaque>(in + 32),
+                   EncodeEight<kRedFirst, kOpaque>(in + 64),
+                   EncodeEight<kRedFirst, kOpaque>(in + 96), ici_pixels + 3 * i);
   }
-  EncodePixelsSsse3<kRedFirst>(bgra_pixels + 4 * i, count - i, ici_pixels + 3 * i);
+  EncodePixelsSsse3<kRedFirst, kOpaque>(bgra_pixels + 4 * i, count - i, ici_pixels + 3 * i);
 }
 
 // 24-bit pixels widened in registers, with no pass through memory between.
@@ -226,11 +233,11 @@ bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
 EncodersList AllEncoders() {
   static const Encoders kEncoders[] = {
       {"portable", EncodePixelsPortable, EncodeBgrPortable, [] { return true; }, EncodeRgbaPortable,
-       EncodeRgbPortable},
+       EncodeRgbPortable, EncodeBgrxPortable},
       {"ssse3", EncodePixelsSsse3<false>, EncodeBgrSsse3<false>, HasSsse3, EncodePixelsSsse3<true>,
-       EncodeBgrSsse3<true>},
+       EncodeBgrSsse3<true>, EncodePixelsSsse3<false, true>},
       {"avx2", EncodePixelsAvx2<false>, EncodeBgrAvx2<false>, HasAvx2, EncodePixelsAvx2<true>,
-       EncodeBgrAvx2<true>},
+       EncodeBgrAvx2<true>, EncodePixelsAvx2<false, true>},
   };
   return EncodersList{kEncoders, sizeof kEncoders / sizeof kEncoders[0]};
 }

@@ -245,12 +245,13 @@ void WidenPixels(const PixelForm& form, const uint8_t* stored, uint64_t count, u
   widening->Widen(stored, static_cast<size_t>(count), bgra);
 }
 
-RowEncoder::RowEncoder(const PixelForm& form, const Encoders& path) : form_(form), path_(path) {
+RowEncoder::RowEncoder(const PixelForm& form, const Encoders& encoders)
+    : form_(form), encoders_(encoders) {
   const bool eight_bits = form.bits == 8;
-  const bool as_stored =
-      (form.layout == PixelLayout::kBgra || form.layout == PixelLayout::kBgr ||
-       form.layout == PixelLayout::kRgba || (form.layout == PixelLayout::kRgb && !form.has_key)) &&
-      eight_bits;
+  const bool as_stored = (form.layout == PixelLayout::kBgra || form.layout == PixelLayout::kBgrx ||
+                          form.layout == PixelLayout::kBgr || form.layout == PixelLayout::kRgba ||
+                          (form.layout == PixelLayout::kRgb && !form.has_key)) &&
+                         eight_bits;
   if (as_stored) return;
   widened_ = AllocateBuffer(4 * kWideningPixels);
   widening_.reset(new (std::nothrow) PixelWidening(form));
@@ -264,23 +265,26 @@ void RowEncoder::Encode(const uint8_t* stored, uint64_t count, uint8_t* ici) {
     const size_t pixels = static_cast<size_t>(count);
     switch (form_.layout) {
       case PixelLayout::kBgra:
-        path_.encode(stored, pixels, ici);
+        encoders_.encode(stored, pixels, ici);
+        return;
+      case PixelLayout::kBgrx:
+        encoders_.encode_bgrx(stored, pixels, ici);
         return;
       case PixelLayout::kBgr:
-        path_.encode_bgr(stored, pixels, ici);
+        encoders_.encode_bgr(stored, pixels, ici);
         return;
       case PixelLayout::kRgba:
-        path_.encode_rgba(stored, pixels, ici);
+        encoders_.encode_rgba(stored, pixels, ici);
         return;
       default:  // 8-bit RGB without a key
-        path_.encode_rgb(stored, pixels, ici);
+        encoders_.encode_rgb(stored, pixels, ici);
         return;
     }
   }
   for (uint64_t done = 0; done < count; done += kWideningPixels) {
     const size_t pixels = static_cast<size_t>(std::min<uint64_t>(kWideningPixels, count - done));
     widening_->Widen(stored + StoredBytes(form_, done), pixels, widened_.get());
-    path_.encode(widened_.get(), pixels, ici + kIciBytesPerPixel * done);
+    encoders_.encode(widened_.get(), pixels, ici + kIciBytesPerPixel * done);
   }
 }
 

@@ -24,9 +24,9 @@ void WidenPixels(const PixelForm& form, const uint8_t* stored, uint64_t count, u
 
 class RowEncoder {
  public:
-  // Encodes pixels of `form` with `path`'s encoders. Raises EOutOfMemory
-  // when its buffer cannot be had.
-  RowEncoder(const PixelForm& form, const Encoders& path);
+  // Encodes pixels of `form` with `encoders`. Raises EOutOfMemory when its
+  // buffer cannot be had.
+  RowEncoder(const PixelForm& form, const Encoders& encoders);
   ~RowEncoder();
   RowEncoder(const RowEncoder&) = delete;
   RowEncoder& operator=(const RowEncoder&) = delete;
@@ -40,7 +40,7 @@ class RowEncoder {
 
  private:
   const PixelForm form_;
-  const Encoders& path_;
+  const Encoders& encoders_;
   // For the forms the encoders do not take as they are: where a piece of
   // pixels is widened, and how.
   std::unique_ptr<uint8_t[]> widened_;

@@ -133,7 +133,7 @@ BmpLayout ReadBmpLayout(const uint8_t* headers, size_t length, uint64_t file_siz
 
   BmpLayout layout;
   layout.compression = CompressionOf(code, info_size);
-  if (layout.compression == BmpCompression::kNone && bits == 64) throw Refused("64-bit pixels");
+  if (bits == 64) throw Refused("64-bit pixels");
   if (!AllowsBits(layout.compression, bits))
     throw Corrupt(std::to_string(bits) + "-bit pixels with " + NameOf(layout.compression, code));
   if (width <= 0) throw Corrupt("width of " + std::to_string(width));

@@ -128,11 +128,22 @@ void BmpSource::ReadBand() {
 }
 
 bool BmpSource::BandHasAlpha() const {
+  // 32-bit rows have no padding: the band is whole pixels, two to a 64-bit
+  // word, whose fourth bytes are ORed together at the speed of memory.
   const uint8_t* stored = stored_.get();
-  const uint64_t pixels = layout_.width * band_.rows;  // 32-bit rows have no padding
-  uint8_t any = 0;
-  for (uint64_t i = 0; i < pixels; ++i) any |= stored[4 * i + 3];
-  return any != 0;
+  const uint64_t words = layout_.width * band_.rows / 2;
+  uint64_t any = 0;
+  for (uint64_t i = 0; i < words; ++i) {
+    uint64_t two;
+    std::memcpy(&two, stored + 8 * i, sizeof two);
+    any |= two;
+  }
+  const bool odd_pixel = (layout_.width * band_.rows) % 2 != 0;
+  const uint8_t last = odd_pixel ? stored[8 * words + 3] : 0;
+  // Bytes 3 and 7 of each word, in memory order.
+  uint8_t fourth_bytes[8];
+  std::memcpy(fourth_bytes, &any, sizeof any);
+  return (fourth_bytes[3] | fourth_bytes[7] | last) != 0;
 }
 
 void BmpSource::EncodeBand(uint8_t* ici) {

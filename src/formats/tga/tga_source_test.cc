@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Images, TgaSourceEmptyTest, ::testing::ValuesIn(kEmptyC
 TEST(TgaSourceTest, AHeaderCutShortOfTheSizeFieldsIsReadBeyondEnd) {
   for (size_t length : {0u, 1u, 12u, 15u}) {
     MemorySource file(std::string(length, '\0'));
-    EXPECT_TRUE(ReadsBeyondEnd([&] { TgaSource{file}; }));
+    EXPECT_TRUE(ReadsBeyondEnd([&] { const TgaSource source(file); }));
   }
 }
 
@@ -134,10 +134,10 @@ TEST_P(TgaSourceSizeTest, RequiresExactlyTheBytesTheHeaderPromises) {
   EXPECT_EQ(TgaFileSizeFor(TgaSource(exact).layout()), tga.size());
 
   MemorySource longer(tga + "TRUEVISION-XFILE.");
-  EXPECT_NO_THROW(TgaSource{longer});
+  EXPECT_NO_THROW(TgaSource source(longer));
 
   MemorySource one_byte_short(tga.substr(0, tga.size() - 1));
-  EXPECT_TRUE(ReadsBeyondEnd([&] { TgaSource{one_byte_short}; }));
+  EXPECT_TRUE(ReadsBeyondEnd([&] { const TgaSource source(one_byte_short); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, TgaSourceSizeTest, ::testing::ValuesIn(kSizeCases),
@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Variants, TgaSourceSizeTest, ::testing::ValuesIn(kSizeC
 TEST(TgaSourceTest, AGiantHeaderOnATinyFileFailsWithoutReading) {
   for (uint8_t depth : {32, 24, 16}) {
     MemorySource file(MakeTgaFile(VariantFields(2, depth, 65535, 65535), "", "ab"));
-    EXPECT_TRUE(ReadsBeyondEnd([&] { TgaSource{file}; }));
+    EXPECT_TRUE(ReadsBeyondEnd([&] { const TgaSource source(file); }));
     EXPECT_EQ(file.bytes_read, 18u);
   }
 }
@@ -156,10 +156,10 @@ TEST(TgaSourceTest, AColourMapCutShortFailsUpFront) {
   const TgaFields fields = WithMap(VariantFields(9, 8, 4, 4), 10, 32);
   const std::string whole_map(40, 'm');
   MemorySource complete(MakeTgaFile(fields, whole_map, ""));
-  EXPECT_NO_THROW(TgaSource{complete});
+  EXPECT_NO_THROW(TgaSource source(complete));
 
   MemorySource cut(MakeTgaFile(fields, whole_map.substr(0, 39), ""));
-  EXPECT_TRUE(ReadsBeyondEnd([&] { TgaSource{cut}; }));
+  EXPECT_TRUE(ReadsBeyondEnd([&] { const TgaSource source(cut); }));
 }
 
 TEST(TgaSourceTest, ReadsRowsAsStoredFromWhereThePixelsBegin) {
@@ -198,7 +198,7 @@ TEST(TgaSourceTest, RefusesAnUndecodableVariantByName) {
     TgaFields fields = WithMap(VariantFields(1, 16, side, side), 2, 24);
     MemorySource file(MakeTgaFile(fields, std::string(6, 'm'), std::string(18, 'p')));
     try {
-      [[maybe_unused]] const TgaSource source(file);
+      const TgaSource source(file);
       ADD_FAILURE() << "read the header of " << side << " x " << side;
     } catch (const EInvalidGraphic& failure) {
       EXPECT_EQ(failure.message(),
