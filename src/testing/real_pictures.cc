@@ -58,9 +58,11 @@ RealPicture Parse(const std::string& line) {
   } else {
     throw std::runtime_error("no ending: " + line);
   }
-  const std::string pixels = FirstWord(columns[4]).first;
+  const auto [pixels, why] = FirstWord(columns[4]);
   if (pixels == "maker") {
     picture.pixels = RealPicture::Pixels::kMaker;
+  } else if (pixels == "magick") {
+    picture.pixels = RealPicture::Pixels::kImageMagick;
   } else if (pixels == "picture") {
     picture.pixels = RealPicture::Pixels::kPicture;
   } else if (pixels == "-") {
@@ -68,6 +70,7 @@ RealPicture Parse(const std::string& line) {
   } else {
     throw std::runtime_error("nothing to hold the pixels to: " + line);
   }
+  picture.ici_bits_only = why.rfind("ici-bits", 0) == 0;
   return picture;
 }
 

@@ -28,9 +28,11 @@ struct RealPicture {
   std::string failure_class;  // kFails: the report's class
   std::string message;        // and message, without its full stop
   // What the reference decoder's reading is held to, in FILE.bgra: the
-  // maker's own decoding, or the picture the file was made from; or
-  // nothing.
-  enum class Pixels { kMaker, kPicture, kNone } pixels = Pixels::kNone;
+  // maker's own decoding, ImageMagick's, or the picture the file was made
+  // from; or nothing.
+  enum class Pixels { kMaker, kImageMagick, kPicture, kNone } pixels = Pixels::kNone;
+  // Whether only the bits the ICI encoding keeps are compared.
+  bool ici_bits_only = false;
 };
 void PrintTo(const RealPicture& picture, std::ostream* out);
 

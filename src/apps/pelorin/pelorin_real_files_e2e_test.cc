@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "testing/file_bytes.h"
 #include "testing/folder_checks.h"
 #include "testing/real_pictures.h"
+#include "testing/reference_bmp.h"
 #include "testing/reference_ici.h"
 #include "testing/reference_png.h"
 #include "testing/temp_dir.h"
@@ -65,6 +67,24 @@ std::map<std::string, std::string> FactsOf(const RealPicture& picture, const std
     facts["type"] = std::to_string(static_cast<uint8_t>(file[2]));
     facts["depth"] = std::to_string(static_cast<uint8_t>(file[16]));
     facts["map"] = file[1] == 0 ? "none" : std::to_string(static_cast<uint8_t>(file[7]));
+  } else if (picture.format == "bmp") {
+    const std::optional<ReferenceBmpHeader> header = ReadBmpHeader(file);
+    if (!header) return facts;
+    facts["header"] = std::to_string(header->info_header_size);
+    facts["bits"] = std::to_string(header->bit_count);
+    facts["compression"] = std::to_string(header->compression);
+    // The masks, where the compression uses them: after a 40-byte header,
+    // or in the header's own fields, at byte 54 either way; alpha where the
+    // header has room for it or the compression names it.
+    if ((header->compression == 3 || header->compression == 6) && file.size() >= 70) {
+      const size_t masks = header->info_header_size >= 56 || header->compression == 6 ? 4 : 3;
+      std::ostringstream text;
+      text << std::hex << std::uppercase;
+      for (size_t i = 0; i < masks; ++i)
+        text << (i > 0 ? "," : "")
+             << (Word(file, 54 + 4 * i) | uint32_t{Word(file, 56 + 4 * i)} << 16);
+      facts["masks"] = text.str();
+    }
   } else if (picture.format == "other") {
     const std::string& expected = picture.facts.at("hex");
     const size_t at = std::stoul(picture.facts.at("at"));
@@ -86,6 +106,10 @@ Expected ReferenceEnding(const RealPicture& picture, const std::string& file) {
     const ReferenceOutcome outcome = ReferenceOutcomeOf(file);
     return {outcome.ici, outcome.failure_class, outcome.message};
   }
+  if (picture.format == "bmp") {
+    const ReferenceBmpOutcome outcome = ReferenceBmpOutcomeOf(file);
+    return {ReferenceBmpIci(file), outcome.failure_class, outcome.message};
+  }
   return {std::nullopt, "EInvalidGraphic", Refusal(picture.refused_as)};
 }
 
@@ -93,10 +117,18 @@ Expected ReferenceEnding(const RealPicture& picture, const std::string& file) {
 // and alpha, top row first.
 ::testing::AssertionResult ReadAsMeant(const RealPicture& picture, const std::string& file,
                                        const std::string& meant) {
-  if (picture.format == "png") {
-    const std::optional<ReferencePngImage> image = ReferencePngDecode(file);
-    if (!image) return ::testing::AssertionFailure() << "the reference finds no picture";
-    if (image->bgra == meant) return ::testing::AssertionSuccess();
+  if (picture.format == "png" || picture.format == "bmp") {
+    std::optional<std::string> bgra;
+    if (picture.format == "png") {
+      const std::optional<ReferencePngImage> image = ReferencePngDecode(file);
+      if (image) bgra = image->bgra;
+    } else {
+      bgra = ReferenceBmpOutcomeOf(file).bgra;
+    }
+    if (!bgra) return ::testing::AssertionFailure() << "the reference finds no picture";
+    if (picture.ici_bits_only ? ReferenceIciPixels(*bgra) == ReferenceIciPixels(meant)
+                              : *bgra == meant)
+      return ::testing::AssertionSuccess();
   } else if (picture.format == "tga") {
     const std::optional<std::string> ici = ReferenceConversion(file);
     if (!ici) return ::testing::AssertionFailure() << "the reference finds no picture";
@@ -115,9 +147,9 @@ Expected ReferenceEnding(const RealPicture& picture, const std::string& file) {
   } else {
     return ::testing::AssertionFailure() << "no reading of " << picture.format << " files";
   }
-  return ::testing::AssertionFailure()
-         << "the reference reads the pixels otherwise than "
-         << (picture.pixels == Pixels::kMaker ? "their maker" : "they were made");
+  const char* const meant_by[] = {"their maker", "ImageMagick", "they were made", ""};
+  return ::testing::AssertionFailure() << "the reference reads the pixels otherwise than "
+                                       << meant_by[static_cast<int>(picture.pixels)];
 }
 
 class RealFile : public ::testing::TestWithParam<RealPicture> {
@@ -182,6 +214,7 @@ TEST_P(RealFile, EndsAsItsLineSays) {
 
 INSTANTIATE_TEST_SUITE_P(Png, RealFile, ::testing::ValuesIn(RealPicturesOf("png")), CaseName());
 INSTANTIATE_TEST_SUITE_P(Tga, RealFile, ::testing::ValuesIn(RealPicturesOf("tga")), CaseName());
+INSTANTIATE_TEST_SUITE_P(Bmp, RealFile, ::testing::ValuesIn(RealPicturesOf("bmp")), CaseName());
 INSTANTIATE_TEST_SUITE_P(Refused, RealFile, ::testing::ValuesIn(RealPicturesOf("other")),
                          CaseName());
 
