@@ -1,6 +1,7 @@
 // testing/conversion_run.h on Windows: pelorin.exe started through
 // CreateProcessW with the command line Explorer gives a dropped file, its
 // name after the program's, quoted when it holds a blank.
+#include <stdexcept>
 #include <string>
 
 #include "testing/conversion_run.h"
@@ -27,7 +28,14 @@ LaunchOptions InFolder(const TempDir& dir) {
 const char kProgramLineBreak[] = "\r\n";
 
 RunResult ConvertInFolder(const TempDir& dir, const std::string& source_name) {
-  return RunCommandLine(PelorinExePath(), CommandLine(source_name), "\r\n", InFolder(dir));
+  LaunchedProgram pelorin(PelorinExePath(), CommandLine(source_name), InFolder(dir));
+  try {
+    pelorin.WriteInput("\r\n");
+  } catch (const std::runtime_error&) {
+    // A run that fails ends without waiting for Enter, and may have closed
+    // its input already: what it left is what counts.
+  }
+  return pelorin.Finish();
 }
 
 std::optional<RunResult> ConvertInFolderWithin(const TempDir& dir, const std::string& source_name,
