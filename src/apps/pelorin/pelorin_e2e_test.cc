@@ -248,7 +248,7 @@ using ImageWithoutPixels = PelorinE2eCases<std::tuple<SourceCase, OlderResultCas
 
 TEST_P(ImageWithoutPixels, GivesAnEmptyResult) {
   const auto& [source, before] = GetParam();
-  if (before.older_result) WriteFileBytes(Path("tic.ici"), "an older result");
+  if (before.older_result) WriteFileBytes(Path("tic.ici"), kOlderResult);
   WriteFileBytes(Path("empty.tga"), source.tga());
 
   RunResult result = Pelorin({"empty.tga"});
