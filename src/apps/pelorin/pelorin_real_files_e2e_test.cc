@@ -38,9 +38,13 @@ std::string Refusal(const std::string& name) {
   return "This is " + name + " image; Pelorin converts TGA, PNG and BMP images";
 }
 
+// Little-endian fields of `bytes` at `at`.
 uint16_t Word(const std::string& bytes, size_t at) {
   return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1])
                                                                      << 8);
+}
+uint32_t Long(const std::string& bytes, size_t at) {
+  return Word(bytes, at) | uint32_t{Word(bytes, at + 2)} << 16;
 }
 
 std::string Hex(const std::string& bytes) {
@@ -80,9 +84,7 @@ std::map<std::string, std::string> FactsOf(const RealPicture& picture, const std
       const size_t masks = header->info_header_size >= 56 || header->compression == 6 ? 4 : 3;
       std::ostringstream text;
       text << std::hex << std::uppercase;
-      for (size_t i = 0; i < masks; ++i)
-        text << (i > 0 ? "," : "")
-             << (Word(file, 54 + 4 * i) | uint32_t{Word(file, 56 + 4 * i)} << 16);
+      for (size_t i = 0; i < masks; ++i) text << (i > 0 ? "," : "") << Long(file, 54 + 4 * i);
       facts["masks"] = text.str();
     }
   } else if (picture.format == "other") {
