@@ -276,7 +276,7 @@ std::string Scanlines(uint32_t width, uint32_t height, uint8_t colour_type, uint
     const uint32_t pass_width = width > pass.x0 ? (width - pass.x0 + pass.dx - 1) / pass.dx : 0;
     const uint32_t pass_height = height > pass.y0 ? (height - pass.y0 + pass.dy - 1) / pass.dy : 0;
     if (pass_width == 0) continue;
-    for (uint32_t row = 0; row < pass_height; ++row) {
+    for (uint64_t row = 0; row < pass_height; ++row) {
       out += static_cast<char>(filters[n % filters.size()]);
       ++n;
       for (uint64_t i = 0; i < (pass_width * row_bits + 7) / 8; ++i)

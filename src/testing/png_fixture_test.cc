@@ -85,7 +85,7 @@ TEST(PngScanlines, AdaptiveFilteringPicksTheTypeOfTheSmallestSignedBytes) {
             Bytes({kFilterSub, 5, 0, 0, kFilterPaeth, 5, 10, 10, kFilterUp, 20, 0, 0xEC}));
   const std::optional<ReferencePngImage> image = ReferencePngDecode(MakePng(spec));
   ASSERT_TRUE(image);
-  EXPECT_EQ(image->bgra.substr(4 * 6, 4), Bytes({30, 30, 30, 0xFF}));
+  EXPECT_EQ(image->bgra.substr(size_t{4} * 6, 4), Bytes({30, 30, 30, 0xFF}));
 }
 
 TEST(PngScanlines, FiltersAgainstWholePixelsToTheLeft) {
@@ -277,7 +277,7 @@ TEST(WritePngFile, DeflatesAtTheLevelAndWithTheStrategyAsked) {
   spec.width = 64;
   spec.height = 64;
   spec.colour_type = kPngGrey;
-  const std::string row(64, '\x80');
+  std::string row(64, '\x80');
   auto written_bytes = [&](int level, int strategy) {
     spec.write_level = level;
     spec.write_strategy = strategy;
