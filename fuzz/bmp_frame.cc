@@ -212,19 +212,20 @@ std::string MendBmp(std::string_view input, unsigned choice) {
 std::string BuildBmp(std::string_view input, unsigned choice) {
   InputBytes in(input);
   const Kind& kind = kKinds[choice % kKindCount];
-  const bool top_down = choice / kKindCount % 2 == 1 && !IsRunLength(kind);
   const uint64_t width = 1 + in.Next() % 40;
   const uint64_t rows = 1 + in.Next() % 40;
   BmpSpec spec;
-  spec.width = static_cast<int32_t>(width);
-  spec.height = static_cast<int32_t>(top_down ? -static_cast<int64_t>(rows) : rows);
-  spec.bit_count = kind.bits;
-  spec.compression = kind.compression;
   std::vector<uint32_t> sizes;
   for (uint32_t size : kHeaderSizes)
     if (HoldsKind(size, kind)) sizes.push_back(size);
   spec.info_header_size = sizes[in.Next() % sizes.size()];
   const bool core = spec.info_header_size == kBmpOs2CoreHeader;
+  // OS/2 1.x heights are unsigned: its rows are always stored bottom-up.
+  const bool top_down = choice / kKindCount % 2 == 1 && !IsRunLength(kind) && !core;
+  spec.width = static_cast<int32_t>(width);
+  spec.height = static_cast<int32_t>(top_down ? -static_cast<int64_t>(rows) : rows);
+  spec.bit_count = kind.bits;
+  spec.compression = kind.compression;
   // Headers of 12 and 16 bytes have no colours-used field.
   const bool has_colours_used = spec.info_header_size >= kBmpInfoHeader;
   const uint8_t colours = in.Next();

@@ -27,7 +27,8 @@ constexpr unsigned kBmpBuildChoices = 32;
 std::string MendBmp(std::string_view input, unsigned choice);
 
 // A whole, valid BMP of a bit count and compression `choice` picks, stored
-// bottom-up or top-down as it also picks: its size, info header size,
+// bottom-up or, where the header allows, top-down as it also picks: its
+// size, info header size,
 // colours used, masks, a gap before the pixels and, for 32 bits without
 // masks, how many rows from the top have every fourth byte 0 taken from
 // the input's first bytes; the palette, then the rows from the bytes after

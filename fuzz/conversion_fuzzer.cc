@@ -16,7 +16,8 @@
 //     into the pixels and the run-length data;
 //   - 96 to 127: a whole, valid BMP built around the input, of every header
 //     size, bit count, compression, row order and mask layout, whose rows or
-//     run-length commands come from the input;
+//     run-length commands come from the input, and which the reference must
+//     convert;
 //   - 128 to 191: a PNG whose signature, IHDR and chunk checksums are
 //     mended (png_frame.h), so that mutation gets past them into libspng;
 //   - 192 to 255: a whole, valid PNG built around the input, which becomes
@@ -183,6 +184,8 @@ struct Expectation {
   std::string failure_class, message;
   // A PNG built around the input: it fails only as the reference does.
   bool wrapped_png = false;
+  // A BMP built around the input: valid, so the reference must convert it.
+  bool built_bmp = false;
 };
 
 // A TGA or a BMP fails exactly as the reference says.
@@ -266,6 +269,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     file = pelorin::fuzzing::MendPng(file, options.variant - kFirstPngVariant);
   } else if (options.variant >= kFirstBuiltBmpVariant) {
     file = pelorin::fuzzing::BuildBmp(file, options.variant - kFirstBuiltBmpVariant);
+    expected.built_bmp = true;
   } else if (options.variant >= kFirstMendedBmpVariant) {
     file = pelorin::fuzzing::MendBmp(file, options.variant - kFirstMendedBmpVariant);
   } else {
@@ -298,6 +302,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case Kind::kBmp: {
       if (BmpPictureTooLarge(file)) return 0;
       pelorin::testing::ReferenceBmpOutcome outcome = pelorin::testing::ReferenceBmpOutcomeOf(file);
+      if (expected.built_bmp && !outcome.bgra) {
+        std::fprintf(stderr, "conversion_fuzzer: the reference: %s: %s\n",
+                     outcome.failure_class.c_str(), outcome.message.c_str());
+        Fail("the reference refuses a BMP built to be valid", "none");
+      }
       if (outcome.bgra) expected.ici = pelorin::testing::ReferenceIciPixels(*outcome.bgra);
       expected.checked_late = outcome.found_decoding;
       expected.failure_class = std::move(outcome.failure_class);
