@@ -86,11 +86,10 @@ class InputBytes {
   std::string_view input_;
 };
 
-// Masks that are runs of bits and share none, laid out by four bytes:
-// alpha, red, green and blue in the order the first picks, each of up to 16
-// bits (the next three bytes, and a fourth's bits for the gaps before them)
-// from bit 0 up, cut off at bit 32. For 16-bit pixels bits past 15 read
-// as 0, which the rules allow.
+// Masks that are runs of bits and share none, laid out by six input
+// bytes: the order of alpha, red, green and blue from bit 0 up, the gap of
+// 0 to 3 bits before each, and the length of each, 0 to 16 bits; cut off at
+// bit 32. For 16-bit pixels the bits past 15 read as 0, as the rules say.
 BmpMasks ValidMasks(InputBytes& in) {
   std::array<int, 4> order = {0, 1, 2, 3};
   for (unsigned turns = in.Next() % 24; turns > 0; --turns)
