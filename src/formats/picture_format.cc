@@ -60,7 +60,7 @@ bool HasBrand(const Start& file, std::initializer_list<const char*> brands) {
 bool IsHeif(const Start& file) { return HasBrand(file, {"heic", "heix", "mif1", "msf1"}); }
 bool IsAvif(const Start& file) { return HasBrand(file, {"avif", "avis"}); }
 // A directory of at least one image.
-bool IsIconDirectory(const Start& file, char type) {
+bool IsIconDirectory(const Start& file, uint8_t type) {
   return file.Has(0, "\0\0", 2) && file.length >= 6 && file.bytes[2] == type &&
          file.bytes[3] == 0 && (file.bytes[4] | file.bytes[5]) != 0;
 }

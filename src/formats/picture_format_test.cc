@@ -9,6 +9,7 @@
 #include "testing/bytes.h"
 #include "testing/case_name.h"
 #include "testing/memory_file.h"
+#include "testing/read_beyond_end.h"
 
 namespace pelorin {
 namespace {
@@ -16,6 +17,7 @@ namespace {
 using testing::Bytes;
 using testing::CaseName;
 using testing::MemorySource;
+using testing::ReadsBeyondEnd;
 
 // A TGA header of image type 2, 32 bits, 1 x 1.
 std::string TgaHeader() { return Bytes({0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 32, 8}); }
@@ -162,12 +164,7 @@ TEST(OpenPictureTest, RefusesADamagedPngSignature) {
 
 TEST(OpenPictureTest, APngCutInItsSignatureIsShort) {
   MemorySource file(Bytes({0x89, 'P', 'N', 'G', 13, 10}));
-  try {
-    OpenPicture(file);
-    ADD_FAILURE() << "opened a cut PNG";
-  } catch (const EInOutError& failure) {
-    EXPECT_EQ(failure.code(), kReadBeyondEndOfFile);
-  }
+  EXPECT_TRUE(ReadsBeyondEnd([&] { OpenPicture(file); }));
 }
 
 }  // namespace

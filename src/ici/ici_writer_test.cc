@@ -26,8 +26,8 @@ void PrintTo(const BandLayoutCase& c, std::ostream* out) { *out << c.name; }
 
 const BandLayoutCase kBandLayoutCases[] = {
     {"WholeImageInOneBand", 10, 7, 1 << 20, 7},
-    {"BandsFilledExactly", 10, 100, 40 * 25, 25},
-    {"NoPartialRows", 10, 100, 40 * 25 + 39, 25},
+    {"BandsFilledExactly", 10, 100, uint64_t{40} * 25, 25},
+    {"NoPartialRows", 10, 100, uint64_t{40} * 25 + 39, 25},
     {"RowWiderThanTheBand", 65535, 3, 1 << 18, 1},
     {"TheProgramsBandsOnALargeImage", 8192, 8192, 1 << 19, 16},
     {"NoColumns", 0, 9, 1 << 19, 9},

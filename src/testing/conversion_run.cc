@@ -10,24 +10,23 @@ namespace {
 // The message line of a report: the text between its first line break and
 // the full stop that ends the second line; "" when there is none.
 std::string ReportedMessage(const std::string& report) {
-  const size_t start = report.find('\n');
+  const std::string line_break = kProgramLineBreak;
+  const size_t start = report.find(line_break);
   if (start == std::string::npos) return "";
-  const size_t end = report.find(".\n", start + 1);
+  const size_t from = start + line_break.size();
+  const size_t end = report.find("." + line_break, from);
   if (end == std::string::npos) return "";
-  return report.substr(start + 1, end - start - 1);
+  return report.substr(from, end - from);
 }
 
 }  // namespace
 
-RunResult ConvertInFolder(const TempDir& dir, const std::string& source_name) {
-  RunOptions options;
-  options.working_directory = dir.path();
-  options.input = "\n";
-  return RunProgram({PELORIN_EXECUTABLE, source_name}, options);
+std::string ScreenText(const std::vector<std::string>& lines) {
+  return JoinLines(lines, kProgramLineBreak);
 }
 
 ::testing::AssertionResult Converted(const RunResult& run, const std::string& source_name) {
-  if (run.exit_status == 0 && run.out == JoinLines(ConversionScreen(source_name), "\n") &&
+  if (run.exit_status == 0 && run.out == ScreenText(ConversionScreen(source_name)) &&
       run.err.empty())
     return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
@@ -37,15 +36,20 @@ RunResult ConvertInFolder(const TempDir& dir, const std::string& source_name) {
          << run.err;
 }
 
-::testing::AssertionResult FailedWith(const RunResult& run, const std::string& source_name,
-                                      const std::string& class_name, const std::string& message) {
+::testing::AssertionResult FailedWithReport(const RunResult& run, const std::string& class_name,
+                                            const std::string& message) {
   if (run.exit_status != 1)
     return ::testing::AssertionFailure()
            << "exit status " << run.exit_status << ", signal " << run.signal << "; stderr:\n"
            << run.err;
-  if (run.out != JoinLines(ScreenBeforeFailure(source_name), "\n"))
-    return ::testing::AssertionFailure() << "the screen shows\n" << run.out;
   return IsProgramFailureReport(run.err, class_name, message);
+}
+
+::testing::AssertionResult FailedWith(const RunResult& run, const std::string& source_name,
+                                      const std::string& class_name, const std::string& message) {
+  if (run.exit_status == 1 && run.out != ScreenText(ScreenBeforeFailure(source_name)))
+    return ::testing::AssertionFailure() << "the screen shows\n" << run.out;
+  return FailedWithReport(run, class_name, message);
 }
 
 ::testing::AssertionResult FailedWithMessageStarting(const RunResult& run,

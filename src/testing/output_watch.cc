@@ -2,13 +2,13 @@
 
 #include <dirent.h>
 #include <limits.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <thread>
 
 #include "testing/file_bytes.h"
+#include "testing/real_path.h"
 
 namespace pelorin::testing {
 
@@ -16,13 +16,6 @@ namespace {
 
 constexpr int kTries = 2000;
 constexpr std::chrono::milliseconds kPause(5);
-
-std::string RealPath(const std::string& path) {
-  char* resolved = realpath(path.c_str(), nullptr);
-  std::string result = resolved != nullptr ? resolved : path;
-  free(resolved);
-  return result;
-}
 
 // The path of a file that `pid` has open in `directory` under none of the
 // `known` names, or "".

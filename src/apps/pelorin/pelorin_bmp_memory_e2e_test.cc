@@ -12,6 +12,7 @@
 #include "testing/bmp_fixture.h"
 #include "testing/case_name.h"
 #include "testing/conversion_run.h"
+#include "testing/folder_checks.h"
 #include "testing/measured_run.h"
 #include "testing/temp_dir.h"
 
@@ -84,7 +85,7 @@ TEST_P(LargeBmp, ConvertsExactlyWithinTheMemoryBound) {
     for (uint64_t x = 0; x < kSide; ++x) bgra += ColourBgra(c.index(x, y));
     return bgra;
   }));
-  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{kSource, "tic.ici"}));
+  EXPECT_TRUE(HoldsExactly(dir_.path(), {kSource, "tic.ici"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(BmpMemoryE2e, LargeBmp, ::testing::ValuesIn(kLargeCases), CaseName());

@@ -18,8 +18,9 @@
 #include "testing/case_name.h"
 #include "testing/child_process.h"
 #include "testing/console_texts.h"
-#include "testing/failure_report_check.h"
+#include "testing/conversion_run.h"
 #include "testing/file_bytes.h"
+#include "testing/folder_checks.h"
 #include "testing/reference_ici.h"
 #include "testing/temp_dir.h"
 #include "testing/tga_fixture.h"
@@ -28,18 +29,6 @@ namespace pelorin::testing {
 namespace {
 
 const char kSourceName[] = "in.tga";
-const std::string kOlderResult = "an older tic.ici, which must keep these bytes";
-
-// What a terminal or pipe shows of `lines`.
-std::string Shown(const std::vector<std::string>& lines) { return JoinLines(lines, "\n"); }
-
-// A run that failed with a `class_name` report of `message`.
-void ExpectFailedRun(const RunResult& result, const std::string& class_name,
-                     const std::string& message) {
-  EXPECT_EQ(result.exit_status, 1);
-  EXPECT_TRUE(IsProgramFailureReport(result.err, class_name, message));
-}
-
 // Puts `fd` in non-blocking mode.
 void MakeNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
@@ -86,7 +75,7 @@ class ConsoleE2e : public ::testing::Test {
 
   void ExpectNewResult() {
     EXPECT_TRUE(ReadFileBytes(dir_ / "tic.ici") == ReferenceIci(tga_));
-    EXPECT_EQ(dir_.Names(), (std::vector<std::string>{kSourceName, "tic.ici"}));
+    EXPECT_TRUE(HoldsExactly(dir_.path(), {kSourceName, "tic.ici"}));
   }
 
   TempDir dir_;
@@ -109,9 +98,9 @@ class UnwritableOutputE2e : public ConsoleE2e,
 TEST_P(UnwritableOutputE2e, FailsBeforeTicIciIsReplaced) {
   RunResult result = RunProgram(Command(true), Options(GetParam().redirect));
 
-  ExpectFailedRun(result, "EInOutError", GetParam().message);
-  EXPECT_EQ(ReadFileBytes(dir_ / "tic.ici"), kOlderResult);
-  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{kSourceName, "tic.ici"}));
+  EXPECT_TRUE(FailedWithReport(result, "EInOutError", GetParam().message));
+  EXPECT_TRUE(KeepsTheOlderResult(dir_.path()));
+  EXPECT_TRUE(HoldsExactly(dir_.path(), {kSourceName, "tic.ici"}));
 }
 
 const UnwritableOutput kUnwritableOutputs[] = {
@@ -137,8 +126,7 @@ TEST_F(ConsoleE2e, WaitsForANonBlockingPipeToGiveItsLine) {
   RunResult result = RunReleasedOnceWaiting([] { MakeNonBlocking(STDIN_FILENO); },
                                             [](ChildProcess& child) { return child.Finish("\n"); });
 
-  EXPECT_EQ(result.exit_status, 0) << result.err;
-  EXPECT_EQ(result.out, Shown(ConversionScreen(kSourceName)));
+  EXPECT_TRUE(Converted(result, kSourceName));
   ExpectNewResult();
 }
 
@@ -159,8 +147,7 @@ TEST_F(ConsoleE2e, WaitsForANonBlockingTerminalToGiveItsLine) {
       });
   close(terminal);
 
-  EXPECT_EQ(result.exit_status, 0) << result.err;
-  EXPECT_EQ(result.out, Shown(ConversionScreen(kSourceName)));
+  EXPECT_TRUE(Converted(result, kSourceName));
   ExpectNewResult();
 }
 
@@ -179,7 +166,7 @@ TEST_F(ConsoleE2e, WaitsForRoomInANonBlockingPipe) {
   EXPECT_EQ(result.exit_status, 0) << result.err;
   const size_t filled = result.out.find_first_not_of('#');
   ASSERT_NE(filled, std::string::npos) << "nothing after the filler";
-  EXPECT_EQ(result.out.substr(filled), Shown(ConversionScreen(kSourceName)));
+  EXPECT_EQ(result.out.substr(filled), ScreenText(ConversionScreen(kSourceName)));
   ExpectNewResult();
 }
 
@@ -192,8 +179,8 @@ TEST_F(ConsoleE2e, AStandardInputOpenForWritingOnlyFailsTheWait) {
     RunResult result = RunProgram(Command(convert),
                                   Options([] { Redirect(STDIN_FILENO, "/dev/null", O_WRONLY); }));
 
-    ExpectFailedRun(result, "EInOutError", "I/O error 9");
-    EXPECT_EQ(result.out, Shown(convert ? ConversionScreen(kSourceName) : UsageScreen()));
+    EXPECT_TRUE(FailedWithReport(result, "EInOutError", "I/O error 9"));
+    EXPECT_EQ(result.out, ScreenText(convert ? ConversionScreen(kSourceName) : UsageScreen()));
   }
   ExpectNewResult();
 }

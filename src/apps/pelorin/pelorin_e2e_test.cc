@@ -3,7 +3,6 @@
 // tic.ici.
 #include <fcntl.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -26,10 +25,13 @@
 #include "testing/case_name.h"
 #include "testing/child_process.h"
 #include "testing/console_texts.h"
+#include "testing/conversion_run.h"
 #include "testing/failure_report_check.h"
 #include "testing/file_bytes.h"
 #include "testing/fill_in.h"
+#include "testing/folder_checks.h"
 #include "testing/held_terminal.h"
+#include "testing/real_path.h"
 #include "testing/reference_ici.h"
 #include "testing/temp_dir.h"
 #include "testing/tga_fixture.h"
@@ -38,16 +40,6 @@
 
 namespace pelorin::testing {
 namespace {
-
-// What standard output holds once the program has shown `lines`.
-std::string Shown(const std::vector<std::string>& lines) { return JoinLines(lines, "\n"); }
-
-std::string RealPath(const std::string& path) {
-  char* resolved = realpath(path.c_str(), nullptr);
-  std::string result = resolved ? resolved : path;
-  free(resolved);
-  return result;
-}
 
 // Runs the built program in a fresh directory. The directory is named by its
 // real path, so that the absolute paths the program prints can be predicted.
@@ -84,10 +76,7 @@ class PelorinE2eTest : public ::testing::Test {
   // Runs a conversion that must fail with `class_name` and `message`.
   void ExpectFailure(const std::vector<std::string>& args, const RunOptions& options,
                      const std::string& class_name, const std::string& message) {
-    RunResult result = Pelorin(args, options);
-    EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.out, Shown(ScreenBeforeFailure(args.front())));
-    EXPECT_TRUE(IsProgramFailureReport(result.err, class_name, message));
+    EXPECT_TRUE(FailedWith(Pelorin(args, options), args.front(), class_name, message));
   }
 
   TempDir dir_;
@@ -131,9 +120,9 @@ using WithoutAPath = PelorinE2eCases<CommandLineCase>;
 TEST_P(WithoutAPath, ShowsTheUsageScreenAndTouchesNoFile) {
   RunResult result = Pelorin(GetParam().args);
   EXPECT_EQ(result.exit_status, 0);
-  EXPECT_EQ(result.out, Shown(UsageScreen()));
+  EXPECT_EQ(result.out, ScreenText(UsageScreen()));
   EXPECT_EQ(result.err, "");
-  EXPECT_TRUE(dir_.Names().empty());
+  EXPECT_TRUE(HoldsExactly(root_, {}));
 }
 
 INSTANTIATE_TEST_SUITE_P(PelorinE2e, WithoutAPath, ::testing::ValuesIn(kWithoutAPath), CaseName());
@@ -147,11 +136,9 @@ TEST_F(PelorinE2eTest, ConvertsTheWorkedValuesWithExactOutput) {
 
   RunResult result = Pelorin({"values.tga"});
 
-  EXPECT_EQ(result.exit_status, 0);
-  EXPECT_EQ(result.out, Shown(ConversionScreen("values.tga")));
-  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(Converted(result, "values.tga"));
   EXPECT_EQ(ReadFileBytes(Path("tic.ici")), WorkedValuesIci());
-  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"tic.ici", "values.tga"}));
+  EXPECT_TRUE(HoldsExactly(root_, {"tic.ici", "values.tga"}));
 }
 
 TEST_F(PelorinE2eTest, WritesTheLastStoredRowFirst) {
@@ -180,9 +167,7 @@ TEST_P(SeveralArguments, OnlyTheFirstNonEmptyOneCounts) {
   WriteFileBytes(Path("first.tga"), MakeTga(1, 1, Bytes({0x10, 0x20, 0x30, 0x40})));
   WriteFileBytes(Path("second.tga"), MakeTga(1, 1, Bytes({0xFF, 0xFF, 0xFF, 0xFF})));
   RunResult result = Pelorin(GetParam().args);
-  EXPECT_EQ(result.exit_status, 0);
-  EXPECT_EQ(result.out, Shown(ConversionScreen("first.tga")));
-  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(Converted(result, "first.tga"));
   EXPECT_EQ(ReadFileBytes(Path("tic.ici")), Bytes({0x02, 0x31, 0x08}));
 }
 
@@ -220,10 +205,9 @@ TEST_P(RandomImage, ConvertsAsAPlainEncoderDoes) {
 
   RunResult result = Pelorin({"random.tga"});
 
-  EXPECT_EQ(result.exit_status, 0);
-  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(Converted(result, "random.tga"));
   EXPECT_TRUE(ReadFileBytes(Path("tic.ici")) == ReferenceIci(tga));
-  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"random.tga", "tic.ici"}));
+  EXPECT_TRUE(HoldsExactly(root_, {"random.tga", "tic.ici"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(PelorinE2e, RandomImage, ::testing::ValuesIn(kRandomImages), CaseName());
@@ -236,9 +220,7 @@ TEST_F(PelorinE2eTest, ConvertsTheShippedSample) {
 
   RunResult result = Pelorin({"sunrise.tga"});
 
-  EXPECT_EQ(result.exit_status, 0);
-  EXPECT_EQ(result.out, Shown(ConversionScreen("sunrise.tga")));
-  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(Converted(result, "sunrise.tga"));
   EXPECT_TRUE(ReadFileBytes(Path("tic.ici")) == ReferenceIci(tga));
 }
 
@@ -266,17 +248,15 @@ using ImageWithoutPixels = PelorinE2eCases<std::tuple<SourceCase, OlderResultCas
 
 TEST_P(ImageWithoutPixels, GivesAnEmptyResult) {
   const auto& [source, before] = GetParam();
-  if (before.older_result) WriteFileBytes(Path("tic.ici"), "an older result");
+  if (before.older_result) WriteFileBytes(Path("tic.ici"), kOlderResult);
   WriteFileBytes(Path("empty.tga"), source.tga());
 
   RunResult result = Pelorin({"empty.tga"});
 
-  EXPECT_EQ(result.exit_status, 0);
-  EXPECT_EQ(result.out, Shown(ConversionScreen("empty.tga")));
-  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(Converted(result, "empty.tga"));
   ASSERT_TRUE(PathExists(Path("tic.ici")));
   EXPECT_EQ(ReadFileBytes(Path("tic.ici")), "");
-  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"empty.tga", "tic.ici"}));
+  EXPECT_TRUE(HoldsExactly(root_, {"empty.tga", "tic.ici"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(PelorinE2e, ImageWithoutPixels,
@@ -314,14 +294,13 @@ const SourceCase kShortSources[] = {
 using ShortSource = PelorinE2eCases<SourceCase>;
 
 TEST_P(ShortSource, FailsAndKeepsTheOlderResult) {
-  const std::string older = "an older result\n\x01\x02";
   WriteFileBytes(Path("short.tga"), GetParam().tga());
-  WriteFileBytes(Path("tic.ici"), older);
+  WriteFileBytes(Path("tic.ici"), kOlderResult);
 
   ExpectFailure({"short.tga"}, Options(), "EInOutError", "Read beyond end of file");
 
-  EXPECT_EQ(ReadFileBytes(Path("tic.ici")), older);
-  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"short.tga", "tic.ici"}));
+  EXPECT_TRUE(KeepsTheOlderResult(root_));
+  EXPECT_TRUE(HoldsExactly(root_, {"short.tga", "tic.ici"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(PelorinE2e, ShortSource, ::testing::ValuesIn(kShortSources), CaseName());
@@ -329,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(PelorinE2e, ShortSource, ::testing::ValuesIn(kShortSour
 TEST_F(PelorinE2eTest, AShortSourceWithoutAnOlderResultMakesNone) {
   WriteFileBytes(Path("short.tga"), LargeImageOneByteShort());
   ExpectFailure({"short.tga"}, Options(), "EInOutError", "Read beyond end of file");
-  EXPECT_EQ(dir_.Names(), std::vector<std::string>{"short.tga"});
+  EXPECT_TRUE(HoldsExactly(root_, {"short.tga"}));
 }
 
 // A named pipe holds no bytes to position in; with nobody writing to it the
@@ -337,7 +316,7 @@ TEST_F(PelorinE2eTest, AShortSourceWithoutAnOlderResultMakesNone) {
 TEST_F(PelorinE2eTest, ANamedPipeAsTheSourceFailsAtOnce) {
   ASSERT_EQ(mkfifo(Path("pipe.tga").c_str(), 0644), 0);
   ExpectFailure({"pipe.tga"}, Options(), "EInOutError", "Read beyond end of file");
-  EXPECT_EQ(dir_.Names(), std::vector<std::string>{"pipe.tga"});
+  EXPECT_TRUE(HoldsExactly(root_, {"pipe.tga"}));
 }
 
 // ---------------------------------------------------------------- failures
@@ -369,7 +348,7 @@ TEST_P(UnopenableSource, IsReported) {
 
   ExpectFailure({WithRoot(GetParam().argument)}, Options(), "EInOutError", GetParam().message);
 
-  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"folder.tga", "plain.tga"}));
+  EXPECT_TRUE(HoldsExactly(root_, {"folder.tga", "plain.tga"}));
   EXPECT_FALSE(PathExists(Path("folder.tga/tic.ici")));
 }
 
@@ -419,7 +398,7 @@ TEST_P(OutputDirectory, NamesItsAbsolutePath) {
   ExpectFailure({WithRoot(c.argument)}, options, "EFCreateError",
                 "Cannot create file \"" + Path(c.named_output) + "\". Is a directory");
 
-  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"in.tga", "link", "sub", "tic.ici"}));
+  EXPECT_TRUE(HoldsExactly(root_, {"in.tga", "link", "sub", "tic.ici"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(PelorinE2e, OutputDirectory, ::testing::ValuesIn(kOutputDirectories),
@@ -438,16 +417,15 @@ TEST_P(WriteFailingMidway, KeepsTheOlderResult) {
     setrlimit(RLIMIT_FSIZE, &limit);
   };
   WriteFileBytes(Path("big.tga"), MakeRandomTga(200, 100, 3));  // 60000 bytes of result
-  const std::string older = "the older result";
-  if (older_result) WriteFileBytes(Path("tic.ici"), older);
+  if (older_result) WriteFileBytes(Path("tic.ici"), kOlderResult);
 
   ExpectFailure({"big.tga"}, options, "EWriteError", "Stream write error");
 
   if (older_result) {
-    EXPECT_EQ(ReadFileBytes(Path("tic.ici")), older);
-    EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"big.tga", "tic.ici"}));
+    EXPECT_TRUE(KeepsTheOlderResult(root_));
+    EXPECT_TRUE(HoldsExactly(root_, {"big.tga", "tic.ici"}));
   } else {
-    EXPECT_EQ(dir_.Names(), std::vector<std::string>{"big.tga"});
+    EXPECT_TRUE(HoldsExactly(root_, {"big.tga"}));
   }
 }
 
@@ -467,9 +445,8 @@ TEST_P(FullStandardOutput, IsReported) {
   };
   RunResult result = Pelorin(GetParam().args, options);
   if (result.exit_status == 125) GTEST_SKIP() << "/dev/full cannot be opened";
-  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_TRUE(FailedWithReport(result, "EInOutError", "Disk full"));
   EXPECT_EQ(result.out, "");
-  EXPECT_TRUE(IsProgramFailureReport(result.err, "EInOutError", "Disk full"));
 }
 
 INSTANTIATE_TEST_SUITE_P(PelorinE2e, FullStandardOutput, ::testing::ValuesIn(kUsageAndConversion),
@@ -499,10 +476,9 @@ TEST_F(PelorinE2eTest, TooManyOpenFilesIsReported) {
   const std::string shown = terminal.Shown();
   if (!limited) GTEST_SKIP() << "could not catch the program before it opened the source";
 
-  EXPECT_EQ(result.exit_status, 1);
-  EXPECT_EQ(shown, Shown(ScreenBeforeFailure("in.tga")));
-  EXPECT_TRUE(IsProgramFailureReport(result.err, "EInOutError", "Too many open files"));
-  EXPECT_EQ(dir_.Names(), std::vector<std::string>{"in.tga"});
+  EXPECT_EQ(shown, ScreenText(ScreenBeforeFailure("in.tga")));
+  EXPECT_TRUE(FailedWithReport(result, "EInOutError", "Too many open files"));
+  EXPECT_TRUE(HoldsExactly(root_, {"in.tga"}));
 }
 
 TEST_F(PelorinE2eTest, StandardOutputComesBeforeTheReportOnOnePipe) {
@@ -512,7 +488,7 @@ TEST_F(PelorinE2eTest, StandardOutputComesBeforeTheReportOnOnePipe) {
   RunResult result = Pelorin({"missing.tga"}, options);
 
   EXPECT_EQ(result.exit_status, 1);
-  const std::string before = Shown(ScreenBeforeFailure("missing.tga"));
+  const std::string before = ScreenText(ScreenBeforeFailure("missing.tga"));
   ASSERT_EQ(result.out.substr(0, before.size()), before) << result.out;
   EXPECT_TRUE(
       IsProgramFailureReport(result.out.substr(before.size()), "EInOutError", "File not found"));
@@ -559,9 +535,7 @@ TEST_P(SourcePath, TheResultIsStoredBesideTheSource) {
 
   RunResult result = Pelorin({argument}, options);
 
-  EXPECT_EQ(result.exit_status, 0) << result.err;
-  EXPECT_EQ(result.out, Shown(ConversionScreen(argument)));
-  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(Converted(result, argument));
   const std::string output = source.substr(0, source.rfind('/') + 1) + "tic.ici";
   ASSERT_TRUE(PathExists(output));
   EXPECT_TRUE(ReadFileBytes(output) == ReferenceIci(tga));
@@ -598,7 +572,7 @@ TEST_P(WaitForALine, ComesBeforeTheEnd) {
   RunResult result = child.Finish("\n");
 
   EXPECT_EQ(result.exit_status, 0);
-  EXPECT_EQ(result.out, args.empty() ? Shown(UsageScreen()) : Shown(ConversionScreen("in.tga")));
+  EXPECT_EQ(result.out, ScreenText(args.empty() ? UsageScreen() : ConversionScreen("in.tga")));
 }
 
 INSTANTIATE_TEST_SUITE_P(PelorinE2e, WaitForALine, ::testing::ValuesIn(kUsageAndConversion),
@@ -636,13 +610,10 @@ TEST_P(Input, EndsTheRunAtItsFirstLineOrItsEnd) {
 
   RunResult usage = Pelorin({}, options);
   EXPECT_EQ(usage.exit_status, 0);
-  EXPECT_EQ(usage.out, Shown(UsageScreen()));
+  EXPECT_EQ(usage.out, ScreenText(UsageScreen()));
   EXPECT_EQ(usage.err, "");
 
-  RunResult conversion = Pelorin({"in.tga"}, options);
-  EXPECT_EQ(conversion.exit_status, 0);
-  EXPECT_EQ(conversion.out, Shown(ConversionScreen("in.tga")));
-  EXPECT_EQ(conversion.err, "");
+  EXPECT_TRUE(Converted(Pelorin({"in.tga"}, options), "in.tga"));
 }
 
 INSTANTIATE_TEST_SUITE_P(PelorinE2e, Input, ::testing::ValuesIn(kInputs), CaseName());
@@ -689,7 +660,7 @@ class PelorinE2eAccessTest : public PelorinE2eTest {
 TEST_F(PelorinE2eAccessTest, AnUnreadableSourceIsAccessDenied) {
   chmod(Path("in.tga").c_str(), 0);
   ExpectFailure({"in.tga"}, Options(), "EInOutError", "File access denied");
-  EXPECT_EQ(dir_.Names(), std::vector<std::string>{"in.tga"});
+  EXPECT_TRUE(HoldsExactly(root_, {"in.tga"}));
 }
 
 TEST_F(PelorinE2eAccessTest, AReadOnlySourceConverts) {
@@ -704,10 +675,9 @@ class UnwritableDirectory : public PelorinE2eAccessTest,
 
 TEST_P(UnwritableDirectory, CannotTakeTheResult) {
   const bool older_result = GetParam().older_result;  // writable, when there
-  const std::string older = "the older result";
   chmod(root_.c_str(), 0777);
   if (older_result) {
-    WriteFileBytes(Path("tic.ici"), older);
+    WriteFileBytes(Path("tic.ici"), kOlderResult);
     chmod(Path("tic.ici").c_str(), 0666);
   }
   chmod(root_.c_str(), 0555);
@@ -716,10 +686,10 @@ TEST_P(UnwritableDirectory, CannotTakeTheResult) {
                 "Cannot create file \"" + Path("tic.ici") + "\". Permission denied");
 
   if (older_result) {
-    EXPECT_EQ(ReadFileBytes(Path("tic.ici")), older);
-    EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"in.tga", "tic.ici"}));
+    EXPECT_TRUE(KeepsTheOlderResult(root_));
+    EXPECT_TRUE(HoldsExactly(root_, {"in.tga", "tic.ici"}));
   } else {
-    EXPECT_EQ(dir_.Names(), std::vector<std::string>{"in.tga"});
+    EXPECT_TRUE(HoldsExactly(root_, {"in.tga"}));
   }
   chmod(root_.c_str(), 0777);
 }
@@ -730,15 +700,14 @@ INSTANTIATE_TEST_SUITE_P(PelorinE2eAccess, UnwritableDirectory,
 // The directory lets the user replace the file, but the file itself may not
 // be written by that user: replacing it anyway would overrule its rights.
 TEST_F(PelorinE2eAccessTest, AnOlderResultThisUserMayNotWriteIsKept) {
-  const std::string older = "somebody else's result";
-  WriteFileBytes(Path("tic.ici"), older);
+  WriteFileBytes(Path("tic.ici"), kOlderResult);
   chmod(Path("tic.ici").c_str(), geteuid() == 0 ? 0644 : 0444);
 
   ExpectFailure({"in.tga"}, Options(), "EFCreateError",
                 "Cannot create file \"" + Path("tic.ici") + "\". Permission denied");
 
-  EXPECT_EQ(ReadFileBytes(Path("tic.ici")), older);
-  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"in.tga", "tic.ici"}));
+  EXPECT_TRUE(KeepsTheOlderResult(root_));
+  EXPECT_TRUE(HoldsExactly(root_, {"in.tga", "tic.ici"}));
 }
 
 }  // namespace

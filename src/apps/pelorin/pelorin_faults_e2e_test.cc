@@ -27,8 +27,9 @@
 #include "testing/case_name.h"
 #include "testing/child_process.h"
 #include "testing/console_texts.h"
-#include "testing/failure_report_check.h"
+#include "testing/conversion_run.h"
 #include "testing/file_bytes.h"
+#include "testing/folder_checks.h"
 #include "testing/output_watch.h"
 #include "testing/private_mount.h"
 #include "testing/sanitizers.h"
@@ -38,7 +39,6 @@
 namespace pelorin::testing {
 namespace {
 
-const std::string kOldResult = "an older tic.ici, which must keep these bytes";
 const char kSourceName[] = "source.tga";
 
 // Stored rows: row 0 = opaque red, opaque green; row 1 = opaque blue, white.
@@ -48,18 +48,9 @@ std::string TwoByTwoTga() {
                         0xFF, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
 }
 
-// A run that failed: status 1, the report of `class_name` with `message`,
-// and no word of success.
-void ExpectFailedRun(const RunResult& result, const std::string& class_name,
-                     const std::string& message) {
-  EXPECT_EQ(result.exit_status, 1);
-  EXPECT_TRUE(IsProgramFailureReport(result.err, class_name, message));
-  EXPECT_EQ(result.out.find(kFinished), std::string::npos) << result.out;
-}
-
 class FaultsE2e : public ::testing::Test {
  protected:
-  void SetUp() override { WriteFileBytes(dir_ / "tic.ici", kOldResult); }
+  void SetUp() override { WriteFileBytes(dir_ / "tic.ici", kOlderResult); }
 
   RunResult Run(const std::function<void()>& before_exec) {
     RunOptions options;
@@ -76,8 +67,8 @@ class FaultsE2e : public ::testing::Test {
   }
 
   void ExpectOldResultAlone() {
-    EXPECT_EQ(NamesIn(dir_.path()), (std::vector<std::string>{kSourceName, "tic.ici"}));
-    EXPECT_EQ(ReadFileBytes(dir_ / "tic.ici"), kOldResult);
+    EXPECT_TRUE(HoldsExactly(dir_.path(), {kSourceName, "tic.ici"}));
+    EXPECT_TRUE(KeepsTheOlderResult(dir_.path()));
   }
 
   TempDir dir_;
@@ -123,7 +114,7 @@ TEST_F(FaultsE2e, SignalIgnoredByTheParentStaysIgnored) {
   EXPECT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(ReadFileBytes(dir_ / "tic.ici"), std::string(size_t{3} * 4096 * 4096, '\0'));
-  EXPECT_EQ(NamesIn(dir_.path()), (std::vector<std::string>{kSourceName, "tic.ici"}));
+  EXPECT_TRUE(HoldsExactly(dir_.path(), {kSourceName, "tic.ici"}));
 }
 
 // The size is checked before the output is created; a source that shrinks
@@ -143,7 +134,7 @@ TEST_F(FaultsE2e, SourceTruncatedAfterTheSizeCheckFailsAsShort) {
   ASSERT_EQ(kill(child.pid(), SIGCONT), 0);
   RunResult result = child.Finish("");
 
-  ExpectFailedRun(result, "EInOutError", "Read beyond end of file");
+  EXPECT_TRUE(FailedWith(result, kSourceName, "EInOutError", "Read beyond end of file"));
   ExpectOldResultAlone();
 }
 
@@ -160,7 +151,7 @@ TEST_F(FaultsE2e, GiantHeaderOnATinyFileFailsWithoutAllocating) {
     rlimit limit = {kLimit, kLimit};
     setrlimit(RLIMIT_AS, &limit);
   });
-  ExpectFailedRun(result, "EInOutError", "Read beyond end of file");
+  EXPECT_TRUE(FailedWith(result, kSourceName, "EInOutError", "Read beyond end of file"));
   ExpectOldResultAlone();
 }
 
@@ -188,7 +179,7 @@ TEST_P(ClosedStandardOutputE2e, FailsBeforeAnyFileIsTouched) {
     for (int fd : closed) close(fd);
   });
   if (std::find(closed.begin(), closed.end(), STDERR_FILENO) == closed.end()) {
-    ExpectFailedRun(result, "EInOutError", "I/O error 9");
+    EXPECT_TRUE(FailedWithReport(result, "EInOutError", "I/O error 9"));
   } else {
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.err, "");
@@ -242,16 +233,16 @@ class FullFileSystemE2e : public ::testing::Test {
 TEST_F(FullFileSystemE2e, WriteThatRunsOutOfRoomMidwayLeavesTheOldResult) {
   const std::string source = mount_point_ + "/" + kSourceName;
   WriteFileBytes(source, MakeRandomTga(128, 32, 3));  // 12 KiB of ICI bytes
-  WriteFileBytes(mount_point_ + "/tic.ici", kOldResult);
+  WriteFileBytes(mount_point_ + "/tic.ici", kOlderResult);
   FillUpLeaving(mount_point_ + "/filler", 4096);
 
   RunOptions options;
   options.working_directory = mount_point_;
   RunResult result = RunProgram({PELORIN_EXECUTABLE, kSourceName}, options);
 
-  ExpectFailedRun(result, "EWriteError", "Stream write error");
-  EXPECT_EQ(NamesIn(mount_point_), (std::vector<std::string>{"filler", kSourceName, "tic.ici"}));
-  EXPECT_EQ(ReadFileBytes(mount_point_ + "/tic.ici"), kOldResult);
+  EXPECT_TRUE(FailedWith(result, kSourceName, "EWriteError", "Stream write error"));
+  EXPECT_TRUE(HoldsExactly(mount_point_, {"filler", kSourceName, "tic.ici"}));
+  EXPECT_TRUE(KeepsTheOlderResult(mount_point_));
 }
 
 }  // namespace

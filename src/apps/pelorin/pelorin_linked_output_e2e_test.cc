@@ -11,7 +11,6 @@
 
 #include <limits.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,11 +26,11 @@
 #include "platform/temporary_name.h"
 #include "testing/case_name.h"
 #include "testing/child_process.h"
-#include "testing/console_texts.h"
-#include "testing/failure_report_check.h"
+#include "testing/conversion_run.h"
 #include "testing/file_bytes.h"
 #include "testing/output_naming.h"
 #include "testing/output_watch.h"
+#include "testing/real_path.h"
 #include "testing/reference_ici.h"
 #include "testing/temp_dir.h"
 #include "testing/tga_fixture.h"
@@ -46,13 +45,6 @@ struct Link {
   const char* path;  // in the folder
   const char* text;  // what it points to; "{root}/" stands for the folder
 };
-
-std::string RealPath(const std::string& path) {
-  char* resolved = realpath(path.c_str(), nullptr);
-  std::string result = resolved != nullptr ? resolved : path;
-  free(resolved);
-  return result;
-}
 
 // The text of the link at `path`, or "" when it is none.
 std::string LinkText(const std::string& path) {
@@ -150,9 +142,7 @@ TEST_P(WrittenThrough, ReplacesTheFileTheLinksLeadToAndKeepsTheLinks) {
   RunResult result = RunProgram({PELORIN_EXECUTABLE, kSource},
                                 OptionsFor(naming, dir_.path(), [] { umask(022); }));
 
-  EXPECT_EQ(result.exit_status, 0) << result.err;
-  EXPECT_EQ(result.out, JoinLines(ConversionScreen(kSource), "\n"));
-  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(Converted(result, kSource));
   EXPECT_EQ(LinkText(dir_ / c.target), "") << "the target became a link";
   EXPECT_TRUE(ReadFileBytes(dir_ / c.target) == ReferenceIci(tga));
   struct stat status;
@@ -206,10 +196,8 @@ TEST_P(Refused, FailsNamingTicIciAndChangesNothing) {
 
   RunResult result = RunProgram({PELORIN_EXECUTABLE, kSource}, OptionsFor(naming, dir_.path()));
 
-  EXPECT_EQ(result.exit_status, 1);
-  EXPECT_TRUE(IsProgramFailureReport(
-      result.err, "EFCreateError",
-      "Cannot create file \"" + root_ + "/pics/tic.ici\". " + std::string(c.reason)));
+  EXPECT_TRUE(FailedWith(result, kSource, "EFCreateError",
+                         "Cannot create file \"" + root_ + "/pics/tic.ici\". " + c.reason));
   ExpectLinksAsTheyWere(c.links);
   EXPECT_EQ(Listing(), listing);
 }
@@ -253,8 +241,7 @@ TEST_P(BrokenOff, AFailedRunKeepsTheOlderTarget) {
 
   RunResult result = RunProgram({PELORIN_EXECUTABLE, kSource}, OptionsFor(GetParam(), root_));
 
-  EXPECT_EQ(result.exit_status, 1);
-  EXPECT_TRUE(IsProgramFailureReport(result.err, "EInOutError", "Read beyond end of file"));
+  EXPECT_TRUE(FailedWith(result, kSource, "EInOutError", "Read beyond end of file"));
   ExpectOlderTargetAlone();
 }
 

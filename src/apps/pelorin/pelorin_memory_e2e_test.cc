@@ -10,12 +10,12 @@
 #include <chrono>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include "testing/blocked_call.h"
 #include "testing/child_process.h"
 #include "testing/console_texts.h"
-#include "testing/failure_report_check.h"
+#include "testing/conversion_run.h"
+#include "testing/folder_checks.h"
 #include "testing/held_terminal.h"
 #include "testing/sanitizers.h"
 #include "testing/temp_dir.h"
@@ -61,10 +61,9 @@ TEST(MemoryE2e, RunningOutOfMemoryInALineOfTextIsReported) {
   RunResult result = child.Finish("\n");
   if (!limited) GTEST_SKIP() << "could not catch the program at its first line";
 
-  EXPECT_EQ(result.exit_status, 1) << result.err;
-  EXPECT_TRUE(IsProgramFailureReport(result.err, "EOutOfMemory", "Out of memory"));
-  EXPECT_EQ(terminal.Shown(), JoinLines({std::begin(kBannerLines), std::end(kBannerLines)}, "\n"));
-  EXPECT_TRUE(dir.Names().empty());
+  EXPECT_TRUE(FailedWithReport(result, "EOutOfMemory", "Out of memory"));
+  EXPECT_EQ(terminal.Shown(), ScreenText({std::begin(kBannerLines), std::end(kBannerLines)}));
+  EXPECT_TRUE(HoldsExactly(dir.path(), {}));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// PNG files made by hand, converted by the built program: the corners of the
-// format, each compared byte for byte with the tests' reference decoder,
-// and every way a PNG can be cut short or broken, each with its report, the
-// older tic.ici kept as it was and nothing stray left in the folder.
+// PNG files made by hand, converted by the built program on Linux and on
+// Windows: the corners of the format and every layout, each compared byte
+// for byte with the tests' reference decoder, and every way a PNG can be
+// cut short or broken, each with its report, the older tic.ici kept as it
+// was and nothing stray left in the folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "testing/case_name.h"
 #include "testing/conversion_run.h"
 #include "testing/file_bytes.h"
+#include "testing/folder_checks.h"
 #include "testing/png_fixture.h"
 #include "testing/reference_png.h"
 #include "testing/temp_dir.h"
@@ -24,7 +26,6 @@ namespace pelorin::testing {
 namespace {
 
 constexpr char kSource[] = "picture.png";
-const std::string kOlderResult = "an older tic.ici\n\x01\x02";
 
 // Where two byte strings first differ, for a failure message that does not
 // print megabytes.
@@ -50,12 +51,12 @@ class PngE2eTest : public ::testing::Test {
     EXPECT_TRUE(Converted(run, kSource));
     const std::string ici = ReadFileBytes(dir_ / "tic.ici");
     EXPECT_TRUE(ici == *expected) << FirstDifference(ici, *expected);
-    EXPECT_EQ(dir_.Names(), (std::vector<std::string>{kSource, "tic.ici"}));
+    EXPECT_TRUE(HoldsExactly(dir_.path(), {kSource, "tic.ici"}));
   }
 
   void ExpectOlderResultKept() {
-    EXPECT_TRUE(ReadFileBytes(dir_ / "tic.ici") == kOlderResult) << "tic.ici changed";
-    EXPECT_EQ(dir_.Names(), (std::vector<std::string>{kSource, "tic.ici"}));
+    EXPECT_TRUE(KeepsTheOlderResult(dir_.path()));
+    EXPECT_TRUE(HoldsExactly(dir_.path(), {kSource, "tic.ici"}));
   }
 
   TempDir dir_;
@@ -138,15 +139,30 @@ const EdgeCase kEdgeCases[] = {
     {"InterlacedOneColumn", [] { return MakePng(Interlaced(RandomPngSpec(kPngGrey, 16, 1, 9))); }},
     {"InterlacedOneRow", [] { return MakePng(Interlaced(RandomPngSpec(kPngGrey, 1, 9, 1))); }},
     {"InterlacedWide", [] { return MakePng(Interlaced(RandomPngSpec(kPngRgb, 8, 4099, 9))); }},
+    // Large enough for several bands, the interlaced rows put together in
+    // the output file itself.
+    {"InterlacedLarge",
+     [] {
+       PngSpec spec = Interlaced(RandomPngSpec(kPngRgba, 8, 700, 500, 7));
+       spec.idat_bytes = 1 << 16;
+       return MakePng(spec);
+     }},
     {"Palette1", [] { return MakePng(ShortPalette(1, 1, 0)); }},
     {"Palette2", [] { return MakePng(ShortPalette(2, 3, 1)); }},
     {"Palette4", [] { return MakePng(ShortPalette(4, 11, 5)); }},
     {"Palette8TrnsShorterThanPlte", [] { return MakePng(ShortPalette(8, 100, 37)); }},
+    {"Palette4ShortInterlaced", [] { return MakePng(Interlaced(ShortPalette(4, 11, 5))); }},
     // Keys are compared at the file's own depth: 2 of 2 bits, not the 170
     // it widens to; all 16 bits, not the high byte alone.
     {"GreyKey2",
      [] {
        PngSpec spec = RandomPngSpec(kPngGrey, 2, 9, 5);
+       spec.trns = Bytes({0, 2});
+       return MakePng(spec);
+     }},
+    {"GreyKey2Interlaced",
+     [] {
+       PngSpec spec = Interlaced(RandomPngSpec(kPngGrey, 2, 13, 11));
        spec.trns = Bytes({0, 2});
        return MakePng(spec);
      }},
@@ -353,6 +369,13 @@ std::string PhotoPng() { return MakePng(Photo()); }
 // The bytes of one of its scanlines: the filter type and 40 pixels.
 constexpr size_t kPhotoScanline = 1 + 4 * 40;
 
+// A picture of several bands.
+std::string LargePng() {
+  PngSpec spec = RandomPngSpec(kPngRgba, 8, 700, 500);
+  spec.idat_bytes = 1 << 16;
+  return MakePng(spec);
+}
+
 std::string PalettePng() { return MakePng(RandomPngSpec(kPngPalette, 8, 40, 30)); }
 
 // `png` cut at `fraction` of the way through its image data, counted over
@@ -427,9 +450,17 @@ const FailureCase kFailureCases[] = {
     {"CutInFirstIdatHeader", [] { return CutInside(PhotoPng(), "IDAT", 6); }, kCutShort},
     {"CutInFirstIdatData", [] { return CutInside(PhotoPng(), "IDAT", 500); }, kCutShort},
     {"CutInFirstIdatCrc", [] { return CutInside(PhotoPng(), "IDAT", 1010); }, kCutShort},
+    {"CutInSecondIdatData", [] { return CutInside(PhotoPng(), "IDAT", 500, 1); }, kCutShort},
     {"CutBetweenIdatChunks", [] { return CutInside(PhotoPng(), "IDAT", 0, 2); }, kCutShort},
     {"CutHalfwayThroughImageData", [] { return CutInImageData(PhotoPng(), 0.5); }, kCutShort},
     {"CutInLastIdat", [] { return CutInside(PhotoPng(), "IDAT", 20, IdatCount(PhotoPng()) - 1); },
+     kCutShort},
+    // After some of its bands have been written.
+    {"CutLateInALargePicture",
+     [] {
+       const std::string png = LargePng();
+       return png.substr(0, png.size() - 30000);
+     },
      kCutShort},
     {"CutInInterlacedImageData", [] { return CutInImageData(MakePng(Interlaced(Photo())), 0.7); },
      kCutShort},
@@ -624,15 +655,13 @@ INSTANTIATE_TEST_SUITE_P(PngE2e, PngFailure, ::testing::ValuesIn(kFailureCases),
 // A picture of several bands, found broken near its end: the bands already
 // written go, and no tic.ici is left where there was none.
 TEST_F(PngE2eTest, AFailureLateInALargePictureLeavesNoTicIci) {
-  PngSpec spec = RandomPngSpec(kPngRgba, 8, 700, 500);
-  spec.idat_bytes = 1 << 16;
-  const std::string png = MakePng(spec);
+  const std::string png = LargePng();
   for (const std::string& broken :
        {CutInImageData(png, 0.95), WithWrongCrc(png, "IDAT", IdatCount(png) - 1)}) {
     WriteFileBytes(dir_ / kSource, broken);
     const RunResult run = ConvertInFolder(dir_, kSource);
     EXPECT_EQ(run.exit_status, 1) << run.err;
-    EXPECT_EQ(dir_.Names(), std::vector<std::string>{kSource});
+    EXPECT_TRUE(HoldsExactly(dir_.path(), {kSource}));
   }
 }
 

@@ -8,11 +8,11 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "testing/case_name.h"
 #include "testing/conversion_run.h"
 #include "testing/file_bytes.h"
+#include "testing/folder_checks.h"
 #include "testing/measured_run.h"
 #include "testing/png_fixture.h"
 #include "testing/temp_dir.h"
@@ -21,7 +21,6 @@ namespace pelorin::testing {
 namespace {
 
 constexpr char kSource[] = "large.png";
-const std::string kOlderResult = "an older tic.ici";
 
 class PngMemoryE2eTest : public ::testing::Test {
  protected:
@@ -82,7 +81,7 @@ TEST_P(LargePng, ConvertsExactlyWithinTheMemoryBound) {
   EXPECT_LT(measured.peak_bytes, kMemoryBound);
   EXPECT_TRUE(HoldsIciRows(dir_ / "tic.ici", c.size, c.size,
                            [&](uint64_t y) { return AsBgra(RgbaRow(c.size, y)); }));
-  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{kSource, "tic.ici"}));
+  EXPECT_TRUE(HoldsExactly(dir_.path(), {kSource, "tic.ici"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(PngMemoryE2e, LargePng, ::testing::ValuesIn(kLargeCases), CaseName());
@@ -144,8 +143,8 @@ TEST_P(HugeClaimPng, EndsWithoutMemoryGrowing) {
       FailedWith(measured.run, kSource, "EInOutError", "Read beyond end of file") ||
       FailedWith(measured.run, kSource, "EOutOfMemory", "Out of memory"))
       << measured.run.err;
-  EXPECT_EQ(ReadFileBytes(dir_ / "tic.ici"), kOlderResult);
-  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{kSource, "tic.ici"}));
+  EXPECT_TRUE(KeepsTheOlderResult(dir_.path()));
+  EXPECT_TRUE(HoldsExactly(dir_.path(), {kSource, "tic.ici"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(PngMemoryE2e, HugeClaimPng, ::testing::ValuesIn(kHugeClaimCases),

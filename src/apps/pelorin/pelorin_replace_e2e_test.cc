@@ -9,7 +9,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -28,11 +27,12 @@
 #include "platform/temporary_name.h"
 #include "testing/case_name.h"
 #include "testing/child_process.h"
-#include "testing/console_texts.h"
-#include "testing/failure_report_check.h"
+#include "testing/conversion_run.h"
 #include "testing/file_bytes.h"
+#include "testing/folder_checks.h"
 #include "testing/output_naming.h"
 #include "testing/output_watch.h"
+#include "testing/real_path.h"
 #include "testing/reference_ici.h"
 #include "testing/temp_dir.h"
 #include "testing/tga_fixture.h"
@@ -42,26 +42,6 @@ namespace pelorin::testing {
 namespace {
 
 const char kSourceName[] = "source.tga";
-const std::string kOlderResult = "an older tic.ici, which must keep these bytes";
-
-std::string RealPath(const std::string& path) {
-  char* resolved = realpath(path.c_str(), nullptr);
-  std::string result = resolved != nullptr ? resolved : path;
-  free(resolved);
-  return result;
-}
-
-// What standard output shows of a conversion of `shown_path`.
-std::string ConversionOutput(const std::string& shown_path) {
-  return JoinLines(ConversionScreen(shown_path), "\n");
-}
-
-void ExpectFailedRun(const RunResult& result, const std::string& class_name,
-                     const std::string& message) {
-  EXPECT_EQ(result.exit_status, 1);
-  EXPECT_TRUE(IsProgramFailureReport(result.err, class_name, message));
-}
-
 class ReplaceE2e : public ::testing::TestWithParam<Naming> {
  protected:
   void SetUp() override {
@@ -78,8 +58,8 @@ class ReplaceE2e : public ::testing::TestWithParam<Naming> {
   }
 
   void ExpectOlderResultAlone() {
-    EXPECT_EQ(dir_.Names(), (std::vector<std::string>{kSourceName, "tic.ici"}));
-    EXPECT_EQ(ReadFileBytes(dir_ / "tic.ici"), kOlderResult);
+    EXPECT_TRUE(HoldsExactly(dir_.path(), {kSourceName, "tic.ici"}));
+    EXPECT_TRUE(KeepsTheOlderResult(dir_.path()));
   }
 
   TempDir dir_;
@@ -93,11 +73,9 @@ TEST_P(ReplaceE2e, ReplacesTheOlderResultWithTheExactBytes) {
 
   RunResult result = Run();
 
-  EXPECT_EQ(result.exit_status, 0) << result.err;
-  EXPECT_EQ(result.out, ConversionOutput(kSourceName));
-  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(Converted(result, kSourceName));
   EXPECT_TRUE(ReadFileBytes(dir_ / "tic.ici") == ReferenceIci(tga));
-  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{kSourceName, "tic.ici"}));
+  EXPECT_TRUE(HoldsExactly(dir_.path(), {kSourceName, "tic.ici"}));
 }
 
 // `ulimit -f`, with SIGXFSZ left to end the process: the write past the
@@ -112,7 +90,7 @@ TEST_P(ReplaceE2e, AFileSizeLimitIsAReportedWriteError) {
   });
 
   EXPECT_EQ(result.signal, 0) << strsignal(result.signal);
-  ExpectFailedRun(result, "EWriteError", "Stream write error");
+  EXPECT_TRUE(FailedWith(result, kSourceName, "EWriteError", "Stream write error"));
   ExpectOlderResultAlone();
 }
 
@@ -238,9 +216,10 @@ class LongFolder {
   LongFolder& operator=(const LongFolder&) = delete;
 
   const std::string& path() const { return path_; }
+  // The folder by a short path.
+  const std::string& via() const { return via_; }
   // `name` in the folder, by a short path.
   std::string operator/(const std::string& name) const { return via_ + "/" + name; }
-  std::vector<std::string> Names() const { return NamesIn(via_); }
 
  private:
   void Add(size_t characters) {
@@ -271,18 +250,17 @@ TEST_P(ReplaceE2e, WorksInAFolderWhosePathComesCloseToPathMax) {
 
     RunResult result = RunProgram({PELORIN_EXECUTABLE, source}, Options());
 
-    EXPECT_EQ(result.exit_status, 0) << result.err;
-    EXPECT_EQ(result.out, ConversionOutput(source));
+    EXPECT_TRUE(Converted(result, source));
     EXPECT_TRUE(ReadFileBytes(folder / "tic.ici") == ReferenceIci(tga));
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{source_name, "tic.ici"}));
+    EXPECT_TRUE(HoldsExactly(folder.via(), {source_name, "tic.ici"}));
 
     // A failure there still names tic.ici by its absolute path.
     ASSERT_EQ(unlink((folder / "tic.ici").c_str()), 0);
     ASSERT_EQ(mkdir((folder / "tic.ici").c_str(), 0755), 0);
     result = RunProgram({PELORIN_EXECUTABLE, source}, Options());
-    ExpectFailedRun(result, "EFCreateError",
-                    "Cannot create file \"" + folder.path() + "/tic.ici\". Is a directory");
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{source_name, "tic.ici"}));
+    EXPECT_TRUE(FailedWith(result, source, "EFCreateError",
+                           "Cannot create file \"" + folder.path() + "/tic.ici\". Is a directory"));
+    EXPECT_TRUE(HoldsExactly(folder.via(), {source_name, "tic.ici"}));
   }
 }
 
@@ -304,8 +282,8 @@ TEST(ReplaceNamedE2e, AnInterruptedRunInAFolderWhosePathComesCloseToPathMaxLeave
   RunResult result = child.Finish("");
 
   EXPECT_EQ(result.signal, SIGTERM) << strsignal(result.signal);
-  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a.tga", "tic.ici"}));
-  EXPECT_EQ(ReadFileBytes(folder / "tic.ici"), kOlderResult);
+  EXPECT_TRUE(HoldsExactly(folder.via(), {"a.tga", "tic.ici"}));
+  EXPECT_TRUE(KeepsTheOlderResult(folder.via()));
 }
 
 // A run killed while it writes leaves the older tic.ici and nothing else, by
@@ -342,15 +320,15 @@ TEST_P(KilledRunE2e, LeavesTheOlderResultAndNothingElse) {
     const std::string output = WaitForFileOpenedIn(child, dir_.path(), {kSourceName, "tic.ici"});
     ASSERT_NE(output, "") << "the program ended before it opened its output";
     EXPECT_EQ(output.substr(output.size() - 10), " (deleted)") << output;
-    EXPECT_EQ(dir_.Names(), (std::vector<std::string>{kSourceName, "tic.ici"}));
+    EXPECT_TRUE(HoldsExactly(dir_.path(), {kSourceName, "tic.ici"}));
   }
   ASSERT_EQ(kill(child.pid(), signal_case.signal_number), 0);
   RunResult result = child.Finish("");
 
   EXPECT_EQ(result.signal, signal_case.signal_number) << strsignal(result.signal);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{kSourceName, "tic.ici"}));
-  EXPECT_EQ(ReadFileBytes(dir_ / "tic.ici"), kOlderResult);
+  EXPECT_TRUE(HoldsExactly(dir_.path(), {kSourceName, "tic.ici"}));
+  EXPECT_TRUE(KeepsTheOlderResult(dir_.path()));
 }
 
 const SignalCase kCatchableSignals[] = {

@@ -1,20 +1,19 @@
 // TGA variants as a user meets them, made by hand: 1-bit rows of every kind
 // of width, colour maps of grey levels, headers read the old way, and files
-// that fail: the variants Pelorin refuses by name, corrupt and short ones. The built
-// program converts each in a temporary directory; a failure must leave an
-// older tic.ici as it was and nothing else behind.
+// that fail: the variants Pelorin refuses by name, corrupt and short ones.
+// The built program converts each in a temporary directory, on Linux and on
+// Windows; a failure must leave an older tic.ici as it was and nothing else
+// behind.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "testing/bytes.h"
 #include "testing/case_name.h"
-#include "testing/child_process.h"
-#include "testing/console_texts.h"
-#include "testing/failure_report_check.h"
+#include "testing/conversion_run.h"
 #include "testing/file_bytes.h"
+#include "testing/folder_checks.h"
 #include "testing/reference_ici.h"
 #include "testing/temp_dir.h"
 #include "testing/tga_fixture.h"
@@ -116,13 +115,6 @@ class TgaE2eTest : public ::testing::Test {
  protected:
   std::string Path(const std::string& name) const { return dir_ / name; }
 
-  RunResult Pelorin(const std::string& source) {
-    RunOptions options;
-    options.working_directory = dir_.path();
-    options.input = "\n";
-    return RunProgram({PELORIN_EXECUTABLE, source}, options);
-  }
-
   TempDir dir_;
 };
 
@@ -135,13 +127,11 @@ TEST_P(ConvertingTga, GivesTheIciImageOfThePicture) {
   const Conversion conversion = GetParam().make();
   WriteFileBytes(Path("picture.tga"), conversion.tga);
 
-  RunResult run = Pelorin("picture.tga");
+  const RunResult run = ConvertInFolder(dir_, "picture.tga");
 
-  EXPECT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(run.out, JoinLines(ConversionScreen("picture.tga"), "\n"));
-  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(Converted(run, "picture.tga"));
   EXPECT_TRUE(ReadFileBytes(Path("tic.ici")) == conversion.ici);
-  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"picture.tga", "tic.ici"}));
+  EXPECT_TRUE(HoldsExactly(dir_.path(), {"picture.tga", "tic.ici"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(HandMade, ConvertingTga, ::testing::ValuesIn(kConvertingCases),
@@ -234,17 +224,14 @@ using FailingTga = TgaE2eCases<FailingCase>;
 
 TEST_P(FailingTga, FailsAndKeepsTheOlderResult) {
   const FailingCase& c = GetParam();
-  const std::string older = "an older result\n\x01\x02";
   WriteFileBytes(Path("picture.tga"), c.tga());
-  WriteFileBytes(Path("tic.ici"), older);
+  WriteFileBytes(Path("tic.ici"), kOlderResult);
 
-  RunResult run = Pelorin("picture.tga");
+  const RunResult run = ConvertInFolder(dir_, "picture.tga");
 
-  EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(run.out, JoinLines(ScreenBeforeFailure("picture.tga"), "\n"));
-  EXPECT_TRUE(IsProgramFailureReport(run.err, c.failure_class, c.message));
-  EXPECT_EQ(ReadFileBytes(Path("tic.ici")), older);
-  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"picture.tga", "tic.ici"}));
+  EXPECT_TRUE(FailedWith(run, "picture.tga", c.failure_class, c.message));
+  EXPECT_TRUE(KeepsTheOlderResult(dir_.path()));
+  EXPECT_TRUE(HoldsExactly(dir_.path(), {"picture.tga", "tic.ici"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(HandMade, FailingTga, ::testing::ValuesIn(kFailingCases), CaseName());

@@ -10,18 +10,20 @@
 #include <vector>
 
 #include "platform/win32/wide_text.h"
-#include "platform/win32/win32_path.h"
 #include "testing/bytes.h"
 #include "testing/case_name.h"
 #include "testing/child_process.h"
 #include "testing/console_texts.h"
+#include "testing/conversion_run.h"
 #include "testing/failure_report_check.h"
 #include "testing/file_bytes.h"
 #include "testing/fill_in.h"
+#include "testing/folder_checks.h"
 #include "testing/reference_ici.h"
 #include "testing/temp_dir.h"
 #include "testing/tga_fixture.h"
 #include "testing/win32/api_path.h"
+#include "testing/win32/error_text.h"
 #include "testing/win32/launched_program.h"
 #include "testing/win32/pelorin_exe.h"
 
@@ -32,10 +34,14 @@ using testing::ApiPath;
 using testing::Bytes;
 using testing::CaseName;
 using testing::ConversionScreen;
+using testing::Converted;
+using testing::FailedWith;
 using testing::FillIn;
+using testing::HoldsExactly;
 using testing::IsProgramFailureReport;
-using testing::JoinLines;
+using testing::KeepsTheOlderResult;
 using testing::kFinished;
+using testing::kOlderResult;
 using testing::kPressEnter;
 using testing::LaunchedProgram;
 using testing::LaunchOptions;
@@ -43,9 +49,11 @@ using testing::MakeTga;
 using testing::PathExists;
 using testing::PelorinExePath;
 using testing::ReadFileBytes;
+using testing::ReasonText;
 using testing::RunCommandLine;
 using testing::RunResult;
 using testing::ScreenBeforeFailure;
+using testing::ScreenText;
 using testing::TempDir;
 using testing::WriteFileBytes;
 using testing::WriteLargeSparseTga;
@@ -57,20 +65,8 @@ const std::string kSourceImage = MakeTga(2, 2,
 const std::string kIciImage =
     Bytes({0x1F, 0x00, 0x1F, 0xFF, 0xFF, 0x1F, 0x00, 0xF8, 0x1F, 0xE0, 0x07, 0x1F});
 
-// What standard output holds once the program has shown `lines`.
-std::string Shown(const std::vector<std::string>& lines) { return JoinLines(lines, "\r\n"); }
-
 void MakeDirectory(const std::string& path) {
   ASSERT_TRUE(CreateDirectoryW(ApiPath(path).c_str(), nullptr)) << path;
-}
-
-// The system's text for `code` as EFCreateError shows it, without the
-// trailing full stop and line break.
-std::string ReasonText(DWORD code) {
-  std::string text = SystemErrorText(code);
-  while (!text.empty() && std::string(" \t\r\n.").find(text.back()) != std::string::npos)
-    text.pop_back();
-  return text;
 }
 
 // Replaces {root} with the temporary directory and {drive} with its drive,
@@ -117,7 +113,7 @@ class UsageScreen : public PelorinExe, public ::testing::WithParamInterface<Usag
 TEST_P(UsageScreen, ShowsUsageAndTouchesNoFile) {
   RunResult run = Run(GetParam().command_line);
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.out, Shown(testing::UsageScreen()));
+  EXPECT_EQ(run.out, ScreenText(testing::UsageScreen()));
   EXPECT_EQ(run.err, "");
   EXPECT_TRUE(dir_.Names().empty());
 }
@@ -183,9 +179,7 @@ TEST_P(Conversion, FindsTheSourceAndWritesTicIciBesideIt) {
 
   RunResult run = Run(c.command_line, c.working);
 
-  EXPECT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(run.out, Shown(ConversionScreen(Expand(c.shown_path, dir_.path()))));
-  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(Converted(run, Expand(c.shown_path, dir_.path())));
   ASSERT_TRUE(PathExists(In(c.output)));
   EXPECT_EQ(ReadFileBytes(In(c.output)), kIciImage);
   EXPECT_EQ(ReadFileBytes(In(c.source)), kSourceImage);
@@ -198,16 +192,16 @@ TEST_F(PelorinExe, ReplacesAnOlderTicIciAndLeavesNoOtherFile) {
   WriteFileBytes(In("x.tga"), kSourceImage);
   WriteFileBytes(In("tic.ici"), "older result, longer than the new one");
   RunResult run = Run("pelorin.exe x.tga");
-  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_TRUE(Converted(run, "x.tga"));
   EXPECT_EQ(ReadFileBytes(In("tic.ici")), kIciImage);
-  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"tic.ici", "x.tga"}));
+  EXPECT_TRUE(HoldsExactly(dir_.path(), {"tic.ici", "x.tga"}));
 }
 
 TEST_F(PelorinExe, EmptyImageGivesAnEmptyTicIci) {
   WriteFileBytes(In("x.tga"), MakeTga(0, 7, ""));
-  WriteFileBytes(In("tic.ici"), "older");
+  WriteFileBytes(In("tic.ici"), kOlderResult);
   RunResult run = Run("pelorin.exe x.tga");
-  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_TRUE(Converted(run, "x.tga"));
   EXPECT_EQ(ReadFileBytes(In("tic.ici")), "");
 }
 
@@ -246,22 +240,20 @@ class VariantFile : public PelorinExe, public ::testing::WithParamInterface<Vari
 TEST_P(VariantFile, ConvertsOrFailsLeavingNothingElse) {
   const std::string tga = GetParam().tga();
   WriteFileBytes(In("x.tga"), tga);
-  WriteFileBytes(In("tic.ici"), "older");
+  WriteFileBytes(In("tic.ici"), kOlderResult);
 
   RunResult run = Run("pelorin.exe x.tga");
 
   if (GetParam().converts) {
-    EXPECT_EQ(run.exit_status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(Converted(run, "x.tga"));
     const std::optional<std::string> expected = testing::ReferenceConversion(tga);
     ASSERT_TRUE(expected);
     EXPECT_TRUE(ReadFileBytes(In("tic.ici")) == *expected);
   } else {
-    EXPECT_EQ(run.exit_status, 1);
-    EXPECT_TRUE(IsProgramFailureReport(run.err, "EInOutError", "Read beyond end of file"));
-    EXPECT_EQ(ReadFileBytes(In("tic.ici")), "older");
+    EXPECT_TRUE(FailedWith(run, "x.tga", "EInOutError", "Read beyond end of file"));
+    EXPECT_TRUE(KeepsTheOlderResult(dir_.path()));
   }
-  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"tic.ici", "x.tga"}));
+  EXPECT_TRUE(HoldsExactly(dir_.path(), {"tic.ici", "x.tga"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, VariantFile, ::testing::ValuesIn(kVariantFiles), CaseName());
@@ -301,7 +293,7 @@ TEST_F(PelorinExe, RedirectedOutputIsUtf8) {
   MakeDirectory(In("\u6f22\u5b57"));
   WriteFileBytes(In("\u6f22\u5b57\\\u03b1.tga"), kSourceImage);
   RunResult run = Run("pelorin.exe \u6f22\u5b57\\\u03b1.tga");
-  EXPECT_EQ(run.out, Shown(ConversionScreen("\xE6\xBC\xA2\xE5\xAD\x97\\\xCE\xB1.tga")));
+  EXPECT_EQ(run.out, ScreenText(ConversionScreen("\xE6\xBC\xA2\xE5\xAD\x97\\\xCE\xB1.tga")));
 }
 
 // ---------------------------------------------------------------------------
@@ -321,7 +313,7 @@ void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 void WriteSource(const std::string& root) { WriteFileBytes(root + "\\x.tga", kSourceImage); }
 
-void WriteOldResult(const std::string& root) { WriteFileBytes(root + "\\tic.ici", "old result"); }
+void WriteOldResult(const std::string& root) { WriteFileBytes(root + "\\tic.ici", kOlderResult); }
 
 HANDLE HoldOpen(const std::string& path, DWORD share) {
   return CreateFileW(ApiPath(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0,
@@ -402,16 +394,14 @@ TEST_P(Failure, ReportsOnceAndLeavesEveryFileAsItWas) {
   RunResult run = Run(c.command_line);
   if (held_open != INVALID_HANDLE_VALUE) CloseHandle(held_open);
 
-  EXPECT_EQ(run.exit_status, 1);
   std::string shown = Expand(c.command_line, dir_.path()).substr(sizeof "pelorin.exe");
-  EXPECT_EQ(run.out, Shown(ScreenBeforeFailure(shown)));
   std::string message =
       FillIn(Expand(c.message, dir_.path()), {{"{denied}", ReasonText(ERROR_ACCESS_DENIED)},
                                               {"{in use}", ReasonText(ERROR_SHARING_VIOLATION)}});
-  EXPECT_TRUE(IsProgramFailureReport(run.err, c.class_name, message));
-  EXPECT_EQ(dir_.Names(), names_before);
+  EXPECT_TRUE(FailedWith(run, shown, c.class_name, message));
+  EXPECT_TRUE(HoldsExactly(dir_.path(), names_before));
   if (!old_result.empty()) {
-    EXPECT_EQ(ReadFileBytes(In("tic.ici")), old_result);
+    EXPECT_TRUE(KeepsTheOlderResult(dir_.path()));
   }
 }
 
@@ -423,7 +413,7 @@ TEST_F(PelorinExe, OutputComesBeforeTheReportOnOneStream) {
   options.merge_error_into_output = true;
   RunResult run = RunCommandLine(PelorinExePath(), "pelorin.exe x.tga", "", options);
   EXPECT_EQ(run.exit_status, 1);
-  const std::string before = Shown(ScreenBeforeFailure("x.tga"));
+  const std::string before = ScreenText(ScreenBeforeFailure("x.tga"));
   ASSERT_EQ(run.out.substr(0, before.size()), before) << run.out;
   EXPECT_TRUE(
       IsProgramFailureReport(run.out.substr(before.size()), "EInOutError", "File not found"));
@@ -483,8 +473,8 @@ TEST_P(Interruption, RemovesTheTemporaryFileAndKeepsTheOldResult) {
 
   EXPECT_EQ(static_cast<DWORD>(run.exit_status), static_cast<DWORD>(STATUS_CONTROL_C_EXIT));
   EXPECT_EQ(run.out.find(kFinished), std::string::npos) << run.out;
-  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"big.tga", "tic.ici"}));
-  EXPECT_EQ(ReadFileBytes(In("tic.ici")), "old result");
+  EXPECT_TRUE(HoldsExactly(dir_.path(), {"big.tga", "tic.ici"}));
+  EXPECT_TRUE(KeepsTheOlderResult(dir_.path()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Events, Interruption, ::testing::ValuesIn(kInterruptionCases), CaseName());

@@ -16,17 +16,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/win32_path.h"
 #include "testing/case_name.h"
 #include "testing/child_process.h"
-#include "testing/console_texts.h"
-#include "testing/failure_report_check.h"
+#include "testing/conversion_run.h"
 #include "testing/file_bytes.h"
 #include "testing/fill_in.h"
 #include "testing/reference_ici.h"
 #include "testing/temp_dir.h"
 #include "testing/tga_fixture.h"
 #include "testing/win32/api_path.h"
+#include "testing/win32/error_text.h"
 #include "testing/win32/launched_program.h"
 #include "testing/win32/pelorin_exe.h"
 #include "testing/win32/symbolic_link.h"
@@ -36,17 +35,17 @@ namespace {
 
 using testing::ApiPath;
 using testing::CaseName;
-using testing::ConversionScreen;
+using testing::Converted;
+using testing::FailedWith;
 using testing::FillIn;
-using testing::IsProgramFailureReport;
 using testing::IsSymbolicLink;
-using testing::JoinLines;
 using testing::LaunchOptions;
 using testing::MakeRandomTga;
 using testing::MakeSymbolicLink;
 using testing::NamesIn;
 using testing::PelorinExePath;
 using testing::ReadFileBytes;
+using testing::ReasonText;
 using testing::ReferenceIci;
 using testing::RemoveSymbolicLink;
 using testing::RunCommandLine;
@@ -61,15 +60,6 @@ struct Link {
   const char* path;  // in the folder
   const char* text;  // what it leads to; "{root}" stands for the folder
 };
-
-// The system's text for `code` as EFCreateError shows it, without the
-// trailing full stop and line break.
-std::string ReasonText(DWORD code) {
-  std::string text = SystemErrorText(code);
-  while (!text.empty() && std::string(" \t\r\n.").find(text.back()) != std::string::npos)
-    text.pop_back();
-  return text;
-}
 
 class LinkedFolder : public ::testing::Test {
  protected:
@@ -151,9 +141,7 @@ TEST_P(WrittenThrough, ReplacesTheFileTheLinksLeadToAndKeepsTheLinks) {
 
   RunResult run = Run();
 
-  EXPECT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(run.out, JoinLines(ConversionScreen(kSource), "\r\n"));
-  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(Converted(run, kSource));
   EXPECT_FALSE(IsSymbolicLink(In(c.target))) << "the target became a link";
   EXPECT_TRUE(ReadFileBytes(In(c.target)) == ReferenceIci(tga));
   EXPECT_NE(GetFileAttributesW(ApiPath(In(c.target)).c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
@@ -190,10 +178,9 @@ TEST_P(LoopOfLinks, FailsNamingTicIciAndChangesNothing) {
 
   RunResult run = Run();
 
-  EXPECT_EQ(run.exit_status, 1);
-  EXPECT_TRUE(IsProgramFailureReport(run.err, "EFCreateError",
-                                     "Cannot create file \"" + In("pics\\tic.ici") + "\". " +
-                                         ReasonText(ERROR_CANT_RESOLVE_FILENAME)));
+  EXPECT_TRUE(FailedWith(run, kSource, "EFCreateError",
+                         "Cannot create file \"" + In("pics\\tic.ici") + "\". " +
+                             ReasonText(ERROR_CANT_RESOLVE_FILENAME)));
   ExpectLinksStill(GetParam().links);
   EXPECT_EQ(Listing(), listing);
 }
@@ -217,8 +204,7 @@ TEST_F(LinkedFolder, AFailedRunKeepsTheOlderTarget) {
 
   RunResult run = Run();
 
-  EXPECT_EQ(run.exit_status, 1);
-  EXPECT_TRUE(IsProgramFailureReport(run.err, "EInOutError", "Read beyond end of file"));
+  EXPECT_TRUE(FailedWith(run, kSource, "EInOutError", "Read beyond end of file"));
   EXPECT_EQ(ReadFileBytes(In("theme\\tic.ici")), kOlderTarget);
   ExpectLinksStill(chain);
   EXPECT_EQ(Listing(), listing);

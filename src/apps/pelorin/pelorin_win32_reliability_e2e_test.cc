@@ -13,8 +13,9 @@
 #include "testing/case_name.h"
 #include "testing/child_process.h"
 #include "testing/console_texts.h"
-#include "testing/failure_report_check.h"
+#include "testing/conversion_run.h"
 #include "testing/file_bytes.h"
+#include "testing/folder_checks.h"
 #include "testing/reference_ici.h"
 #include "testing/temp_dir.h"
 #include "testing/tga_fixture.h"
@@ -28,8 +29,12 @@ namespace {
 
 using testing::ApiPath;
 using testing::CaseName;
-using testing::IsProgramFailureReport;
-using testing::kPressEnter;
+using testing::Converted;
+using testing::FailedWith;
+using testing::FailedWithReport;
+using testing::HoldsExactly;
+using testing::KeepsTheOlderResult;
+using testing::kOlderResult;
 using testing::LaunchedProgram;
 using testing::LaunchOptions;
 using testing::MakeRandomTga;
@@ -42,7 +47,6 @@ using testing::WriteFileBytes;
 using testing::WriteLargeSparseTga;
 
 const std::string kSource = MakeRandomTga(5, 3, 7);
-const char kOldResult[] = "older result, kept by every failure";
 
 class PelorinExeReliability : public testing::ProgramFolderTest {};
 
@@ -81,7 +85,7 @@ class UnwritableOutput : public PelorinExeReliability,
 
 TEST_P(UnwritableOutput, FailsAndKeepsTheOlderTicIci) {
   WriteFileBytes(In("x.tga"), kSource);
-  WriteFileBytes(In("tic.ici"), kOldResult);
+  WriteFileBytes(In("tic.ici"), kOlderResult);
   LaunchOptions options = InFolder();
   options.output = GetParam().output;
   options.creation_flags = GetParam().creation_flags;
@@ -91,10 +95,9 @@ TEST_P(UnwritableOutput, FailsAndKeepsTheOlderTicIci) {
   DWORD code = GetParam().output == LaunchOptions::Output::kPipeWithoutReader
                    ? PipeWithoutReaderError()
                    : ERROR_INVALID_HANDLE;
-  EXPECT_EQ(run.exit_status, 1);
-  EXPECT_TRUE(IsProgramFailureReport(run.err, "EInOutError", "I/O error " + std::to_string(code)));
-  EXPECT_EQ(ReadFileBytes(In("tic.ici")), kOldResult);
-  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"tic.ici", "x.tga"}));
+  EXPECT_TRUE(FailedWithReport(run, "EInOutError", "I/O error " + std::to_string(code)));
+  EXPECT_TRUE(KeepsTheOlderResult(dir_.path()));
+  EXPECT_TRUE(HoldsExactly(dir_.path(), {"tic.ici", "x.tga"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, UnwritableOutput, ::testing::ValuesIn(kUnwritableOutputCases),
@@ -106,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Outputs, UnwritableOutput, ::testing::ValuesIn(kUnwrita
 
 TEST_F(PelorinExeReliability, KilledRunLeavesNoTemporaryFile) {
   WriteLargeSparseTga(In("big.tga"));
-  WriteFileBytes(In("tic.ici"), kOldResult);
+  WriteFileBytes(In("tic.ici"), kOlderResult);
   LaunchedProgram pelorin(PelorinExePath(), "pelorin.exe big.tga", InFolder());
 
   bool temporary_seen = false;
@@ -118,8 +121,8 @@ TEST_F(PelorinExeReliability, KilledRunLeavesNoTemporaryFile) {
   ASSERT_TRUE(TerminateProcess(pelorin.process(), 9));
   ASSERT_TRUE(pelorin.EndsWithin(30000));
 
-  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"big.tga", "tic.ici"}));
-  EXPECT_EQ(ReadFileBytes(In("tic.ici")), kOldResult);
+  EXPECT_TRUE(HoldsExactly(dir_.path(), {"big.tga", "tic.ici"}));
+  EXPECT_TRUE(KeepsTheOlderResult(dir_.path()));
 }
 
 // ---------------------------------------------------------------------------
@@ -144,7 +147,7 @@ class OlderTicIciAttributes : public PelorinExeReliability,
 TEST_P(OlderTicIciAttributes, AreKeptByTheNewOne) {
   const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
   WriteFileBytes(In("x.tga"), kSource);
-  WriteFileBytes(In("tic.ici"), kOldResult);
+  WriteFileBytes(In("tic.ici"), kOlderResult);
   ASSERT_TRUE(SetFileAttributesW(ApiPath(In("tic.ici")).c_str(), GetParam().attributes
                                                                      ? GetParam().attributes
                                                                      : FILE_ATTRIBUTE_NORMAL));
@@ -152,10 +155,10 @@ TEST_P(OlderTicIciAttributes, AreKeptByTheNewOne) {
 
   RunResult run = RunCommandLine(PelorinExePath(), "pelorin.exe x.tga", "", InFolder());
 
-  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_TRUE(Converted(run, "x.tga"));
   EXPECT_EQ(ReadFileBytes(In("tic.ici")), ReferenceIci(kSource));
   EXPECT_EQ(GetFileAttributesW(ApiPath(In("tic.ici")).c_str()) & kept, GetParam().attributes);
-  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"tic.ici", "x.tga"}));
+  EXPECT_TRUE(HoldsExactly(dir_.path(), {"tic.ici", "x.tga"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Attributes, OlderTicIciAttributes, ::testing::ValuesIn(kAttributesCases),
@@ -170,9 +173,7 @@ TEST_F(PelorinExeReliability, FailureWithRedirectedStreamsEndsWithoutWaiting) {
   LaunchedProgram pelorin(PelorinExePath(), "pelorin.exe missing.tga", InFolder());
   ASSERT_TRUE(pelorin.EndsWithin(20000));
   RunResult run = pelorin.Finish();
-  EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(run.out.find(kPressEnter), std::string::npos) << run.out;
-  EXPECT_TRUE(IsProgramFailureReport(run.err, "EInOutError", "File not found"));
+  EXPECT_TRUE(FailedWith(run, "missing.tga", "EInOutError", "File not found"));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "testing/bmp_fixture.h"
 #include "testing/case_name.h"
 #include "testing/memory_file.h"
+#include "testing/read_beyond_end.h"
 #include "testing/reference_bmp.h"
 #include "testing/reference_ici.h"
 #include "testing/tga_fixture.h"
@@ -35,6 +36,7 @@ using testing::MakeBmp;
 using testing::MemorySink;
 using testing::MemorySource;
 using testing::RandomBmpSpec;
+using testing::ReadsBeyondEnd;
 using testing::ReferenceBmpOutcome;
 using testing::ReferenceBmpOutcomeOf;
 
@@ -179,7 +181,7 @@ const ShapeCase kShapeCases[] = {
 
 class BmpPicture : public ::testing::TestWithParam<std::tuple<PictureCase, ShapeCase>> {
  protected:
-  std::string File() const {
+  static std::string File() {
     const auto& [picture, shape] = GetParam();
     BmpSpec spec = RandomBmpSpec(picture.bits, picture.compression, shape.width, shape.height,
                                  static_cast<uint32_t>(picture.bits * 31 + shape.width));
@@ -310,12 +312,7 @@ TEST(BmpSourceTest, AGiantHeaderOnATinyFileFailsAtOnce) {
     spec.height = -0x7FFFFFFF - 1;
     spec.trailing = std::string(4096, 'p');
     MemorySource file(MakeBmp(spec));
-    try {
-      OpenPicture(file);
-      ADD_FAILURE() << "opened " << bits << " bits";
-    } catch (const EInOutError& failure) {
-      EXPECT_EQ(failure.code(), kReadBeyondEndOfFile);
-    }
+    EXPECT_TRUE(ReadsBeyondEnd([&] { OpenPicture(file); })) << bits << " bits";
     EXPECT_LE(file.bytes_read, kFormatDecidingBytes + kBmpLongestHeaders);
   }
 }

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/failure.h"
 #include "testing/bytes.h"
 #include "testing/case_name.h"
 #include "testing/memory_file.h"
+#include "testing/read_beyond_end.h"
 #include "testing/tga_fixture.h"
 
 namespace pelorin {
@@ -17,6 +17,7 @@ namespace {
 
 using testing::Bytes;
 using testing::MemorySource;
+using testing::ReadsBeyondEnd;
 
 // Decodes `counts` pixels after another from `packets`, which start after a
 // few bytes of something else, and returns them all.
@@ -32,15 +33,6 @@ std::string Decode(const std::string& packets, unsigned pixel_bytes,
   }
   if (bytes_read) *bytes_read = file.bytes_read;
   return pixels;
-}
-
-void ExpectReadBeyondEnd(const std::string& packets, unsigned pixel_bytes, size_t count) {
-  try {
-    Decode(packets, pixel_bytes, {count});
-    ADD_FAILURE() << "decoded " << count << " pixels from packets that hold fewer";
-  } catch (const EInOutError& failure) {
-    EXPECT_EQ(failure.code(), kReadBeyondEndOfFile);
-  }
 }
 
 TEST(RunLengthDecoderTest, ExpandsRunAndRawPackets) {
@@ -96,7 +88,9 @@ const CutCase kCutCases[] = {
 class RunLengthCutShortTest : public ::testing::TestWithParam<CutCase> {};
 
 TEST_P(RunLengthCutShortTest, IsReadBeyondEndOfFile) {
-  ExpectReadBeyondEnd(GetParam().packets, GetParam().pixel_bytes, GetParam().count);
+  const CutCase& c = GetParam();
+  EXPECT_TRUE(ReadsBeyondEnd([&] { Decode(c.packets, c.pixel_bytes, {c.count}); }))
+      << "decoding " << c.count << " pixels from packets that hold fewer";
 }
 
 INSTANTIATE_TEST_SUITE_P(Packets, RunLengthCutShortTest, ::testing::ValuesIn(kCutCases),

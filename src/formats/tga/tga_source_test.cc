@@ -10,6 +10,7 @@
 #include "testing/bytes.h"
 #include "testing/case_name.h"
 #include "testing/memory_file.h"
+#include "testing/read_beyond_end.h"
 #include "testing/tga_fixture.h"
 
 namespace pelorin {
@@ -19,20 +20,9 @@ using testing::Bytes;
 using testing::MakeTga;
 using testing::MakeTgaFile;
 using testing::MemorySource;
+using testing::ReadsBeyondEnd;
 using testing::TgaFields;
 using testing::VariantFields;
-
-// Expects `action` to raise "Read beyond end of file".
-template <typename Action>
-void ExpectReadBeyondEnd(Action action) {
-  try {
-    action();
-    ADD_FAILURE() << "no failure raised";
-  } catch (const EInOutError& failure) {
-    EXPECT_EQ(failure.code(), kReadBeyondEndOfFile);
-    EXPECT_EQ(failure.message(), "Read beyond end of file");
-  }
-}
 
 TEST(TgaSourceTest, ReadsWidthAndHeightLittleEndian) {
   std::string header(18, '\0');
@@ -90,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Images, TgaSourceEmptyTest, ::testing::ValuesIn(kEmptyC
 TEST(TgaSourceTest, AHeaderCutShortOfTheSizeFieldsIsReadBeyondEnd) {
   for (size_t length : {0u, 1u, 12u, 15u}) {
     MemorySource file(std::string(length, '\0'));
-    ExpectReadBeyondEnd([&] { TgaSource{file}; });
+    EXPECT_TRUE(ReadsBeyondEnd([&] { const TgaSource source(file); }));
   }
 }
 
@@ -144,10 +134,10 @@ TEST_P(TgaSourceSizeTest, RequiresExactlyTheBytesTheHeaderPromises) {
   EXPECT_EQ(TgaFileSizeFor(TgaSource(exact).layout()), tga.size());
 
   MemorySource longer(tga + "TRUEVISION-XFILE.");
-  TgaSource{longer};
+  EXPECT_NO_THROW(TgaSource source(longer));
 
   MemorySource one_byte_short(tga.substr(0, tga.size() - 1));
-  ExpectReadBeyondEnd([&] { TgaSource{one_byte_short}; });
+  EXPECT_TRUE(ReadsBeyondEnd([&] { const TgaSource source(one_byte_short); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, TgaSourceSizeTest, ::testing::ValuesIn(kSizeCases),
@@ -156,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Variants, TgaSourceSizeTest, ::testing::ValuesIn(kSizeC
 TEST(TgaSourceTest, AGiantHeaderOnATinyFileFailsWithoutReading) {
   for (uint8_t depth : {32, 24, 16}) {
     MemorySource file(MakeTgaFile(VariantFields(2, depth, 65535, 65535), "", "ab"));
-    ExpectReadBeyondEnd([&] { TgaSource{file}; });
+    EXPECT_TRUE(ReadsBeyondEnd([&] { const TgaSource source(file); }));
     EXPECT_EQ(file.bytes_read, 18u);
   }
 }
@@ -166,10 +156,10 @@ TEST(TgaSourceTest, AColourMapCutShortFailsUpFront) {
   const TgaFields fields = WithMap(VariantFields(9, 8, 4, 4), 10, 32);
   const std::string whole_map(40, 'm');
   MemorySource complete(MakeTgaFile(fields, whole_map, ""));
-  TgaSource{complete};
+  EXPECT_NO_THROW(TgaSource source(complete));
 
   MemorySource cut(MakeTgaFile(fields, whole_map.substr(0, 39), ""));
-  ExpectReadBeyondEnd([&] { TgaSource{cut}; });
+  EXPECT_TRUE(ReadsBeyondEnd([&] { const TgaSource source(cut); }));
 }
 
 TEST(TgaSourceTest, ReadsRowsAsStoredFromWhereThePixelsBegin) {
@@ -208,7 +198,7 @@ TEST(TgaSourceTest, RefusesAnUndecodableVariantByName) {
     TgaFields fields = WithMap(VariantFields(1, 16, side, side), 2, 24);
     MemorySource file(MakeTgaFile(fields, std::string(6, 'm'), std::string(18, 'p')));
     try {
-      TgaSource{file};
+      const TgaSource source(file);
       ADD_FAILURE() << "read the header of " << side << " x " << side;
     } catch (const EInvalidGraphic& failure) {
       EXPECT_EQ(failure.message(),
@@ -224,7 +214,7 @@ TEST(TgaSourceTest, ARowThatShrankAwayAfterTheCheckIsReadBeyondEnd) {
   file.bytes().resize(file.bytes().size() - 1);
   std::vector<uint8_t> row(8);
   source.ReadRows(0, 1, row.data());
-  ExpectReadBeyondEnd([&] { source.ReadRows(1, 1, row.data()); });
+  EXPECT_TRUE(ReadsBeyondEnd([&] { source.ReadRows(1, 1, row.data()); }));
 }
 
 TEST(TgaSourceTest, ReadsTheReachablePartOfTheColourMap) {

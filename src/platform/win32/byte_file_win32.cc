@@ -183,9 +183,11 @@ class Win32ReplacementFile : public ReplacementFile {
   }
 
   void Commit() override {
-    // Complete, the file has no hole left: without the mark tic.ici is an
-    // ordinary file. Where Windows cannot clear it, the mark stays, which
-    // changes nothing of the bytes.
+    // Complete, the file has no hole left but rows that a picture leaves
+    // transparent black (a run-length BMP that ends early), which read as
+    // zeros either way: without the mark tic.ici is an ordinary file. Where
+    // Windows cannot clear it, the mark stays, which changes nothing of the
+    // bytes.
     if (sparse_) marker_(handle_, false);
     sparse_ = false;
     // A share may store the data only when the file is closed, after it has

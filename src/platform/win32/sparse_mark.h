@@ -9,8 +9,9 @@
 // small broken source that promises a giant image would have gigabytes of
 // zeros written before the program finds that its data runs out. A file
 // marked sparse keeps the gap as a hole instead, as Linux file systems do.
-// Once the file is complete it has no hole left, and the mark is cleared so
-// that tic.ici is an ordinary file.
+// Once the file is complete the mark is cleared so that tic.ici is an
+// ordinary file; a hole left where a picture has only transparent black
+// rows reads as zeros with or without it.
 #ifndef PELORIN_PLATFORM_WIN32_SPARSE_MARK_H_
 #define PELORIN_PLATFORM_WIN32_SPARSE_MARK_H_
 
