@@ -19,5 +19,8 @@ echo "== encoder kernel, every path, briefly"
 echo "== pelorin against cp, one small image of each pattern"
 "$here/compare_with_cp.sh" -b "$build_dir" -s 256 -r 3
 
+echo "== pelorin on a BMP against a TGA of the same pixels and cp, small images"
+"$here/compare_bmp_with_tga.sh" -b "$build_dir" -s 256 -r 3
+
 echo "== pelorin against the PNG decode alone, ffmpeg and ImageMagick, small images"
 "$here/compare_png.sh" -b "$build_dir" -s 256 -r 3

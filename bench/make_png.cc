@@ -1,5 +1,7 @@
-// Writes a PNG for the benchmarks, with libspng's encoder at its defaults
-// (zlib level 6, adaptive filters), as image programs save them:
+// Writes a PNG for the benchmarks with the tests' PNG writer, as libspng's
+// encoder saves them at its defaults, like image programs: zlib level 6
+// with the strategy for filtered data, and each row's filter chosen as
+// libpng and libspng choose it (png_fixture.h, kFilterAdaptive):
 //   make_png WIDTH HEIGHT photo|gradient PATH [rgba|rgb] [plain|interlaced]
 // rgba and plain are the defaults.
 //
@@ -13,25 +15,22 @@
 // Every pixel is a function of its position, computed in integers, so the
 // file has the same bytes on every machine, and an interlaced file can be
 // written a pass at a time without holding the picture.
-#include <spng.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <exception>
 #include <string>
-#include <vector>
+
+#include "testing/png_fixture.h"
 
 namespace {
 
-void Fail(const std::string& what) {
+[[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "make_png: %s\n", what.c_str());
   std::exit(2);
-}
-
-void Check(int status, const char* what) {
-  if (status != 0) Fail(std::string(what) + ": " + spng_strerror(status));
 }
 
 // A well-mixed 32-bit hash of a lattice point (the finaliser of MurmurHash3).
@@ -99,14 +98,6 @@ void GradientRow(uint32_t width, uint32_t height, uint32_t y, unsigned channels,
   }
 }
 
-struct ContextDeleter {
-  void operator()(spng_ctx* context) const { spng_ctx_free(context); }
-};
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,40 +115,30 @@ int main(int argc, char** argv) {
   if (layout != "plain" && layout != "interlaced") Fail("layout is plain or interlaced");
   const unsigned channels = colours == "rgba" ? 4 : 3;
 
-  std::unique_ptr<std::FILE, FileCloser> out(std::fopen(argv[4], "wb"));
-  if (!out) Fail(std::string("cannot create ") + argv[4]);
-  std::unique_ptr<spng_ctx, ContextDeleter> context(spng_ctx_new(SPNG_CTX_ENCODER));
-  if (!context) Fail("out of memory");
-  Check(spng_set_png_file(context.get(), out.get()), "output");
-
-  spng_ihdr header = {};
-  header.width = static_cast<uint32_t>(width);
-  header.height = static_cast<uint32_t>(height);
-  header.bit_depth = 8;
-  header.color_type = channels == 4 ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA : SPNG_COLOR_TYPE_TRUECOLOR;
-  header.interlace_method = layout == "interlaced" ? SPNG_INTERLACE_ADAM7 : SPNG_INTERLACE_NONE;
-  Check(spng_set_ihdr(context.get(), &header), "header");
-
-  Check(spng_encode_image(context.get(), nullptr, 0, SPNG_FMT_PNG,
-                          SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE),
-        "encoding");
-  // libspng asks for whole rows in the order it stores them: each row once
-  // per pass of an interlaced file, and takes out that pass's pixels.
-  const size_t row_bytes = size_t{channels} * width;
-  std::vector<uint8_t> row(row_bytes);
-  int status = 0;
-  do {
-    spng_row_info info = {};
-    Check(spng_get_row_info(context.get(), &info), "encoding");
-    if (pattern == "photo") {
-      PhotoRow(header.width, info.row_num, channels, row.data());
-    } else {
-      GradientRow(header.width, header.height, info.row_num, channels, row.data());
-    }
-    status = spng_encode_row(context.get(), row.data(), row.size());
-  } while (status == 0);
-  if (status != SPNG_EOI) Check(status, "encoding");
-  context.reset();
-  if (std::fclose(out.release()) != 0) Fail("write failed");
+  pelorin::testing::PngSpec spec;
+  spec.width = static_cast<uint32_t>(width);
+  spec.height = static_cast<uint32_t>(height);
+  spec.colour_type = channels == 4 ? pelorin::testing::kPngRgba : pelorin::testing::kPngRgb;
+  spec.bit_depth = 8;
+  spec.interlaced = layout == "interlaced";
+  spec.filters = {pelorin::testing::kFilterAdaptive};
+  spec.write_level = 6;
+  spec.write_strategy = Z_FILTERED;
+  // Rows are asked for in the order they are stored: each row once per
+  // pass of an interlaced file that holds some of its pixels.
+  std::string row(size_t{channels} * width, '\0');
+  try {
+    pelorin::testing::WritePngFile(argv[4], spec, [&](uint64_t y) {
+      auto* pixels = reinterpret_cast<uint8_t*>(row.data());
+      if (pattern == "photo") {
+        PhotoRow(spec.width, static_cast<uint32_t>(y), channels, pixels);
+      } else {
+        GradientRow(spec.width, spec.height, static_cast<uint32_t>(y), channels, pixels);
+      }
+      return row;
+    });
+  } catch (const std::exception& failure) {
+    Fail(failure.what());
+  }
   return 0;
 }

@@ -1,8 +1,8 @@
 #include "png_frame.h"
 
-#include <zlib.h>
-
 #include <cstdint>
+
+#include "testing/png_fixture.h"
 
 namespace pelorin::fuzzing {
 
@@ -16,77 +16,41 @@ constexpr Kind kKinds[] = {{0, 1}, {0, 2}, {0, 4}, {0, 8}, {0, 16}, {2, 8}, {2, 
                            {3, 2}, {3, 4}, {3, 8}, {4, 8}, {4, 16}, {6, 8}, {6, 16}};
 constexpr unsigned kKindCount = sizeof kKinds / sizeof kKinds[0];
 
-const char kSignature[] = "\x89PNG\r\n\x1A\n";
-
-void PutBig32(std::string& out, uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(value >> shift);
-}
-
 uint32_t Big32(std::string_view bytes, size_t at) {
   return static_cast<uint32_t>(
       static_cast<uint8_t>(bytes[at]) << 24 | static_cast<uint8_t>(bytes[at + 1]) << 16 |
       static_cast<uint8_t>(bytes[at + 2]) << 8 | static_cast<uint8_t>(bytes[at + 3]));
 }
 
-uint32_t Crc(std::string_view type_and_data) {
-  return static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(type_and_data.data()),
-                                     static_cast<uInt>(type_and_data.size())));
-}
-
-std::string Chunk(std::string_view type, std::string_view data) {
-  std::string chunk;
-  PutBig32(chunk, static_cast<uint32_t>(data.size()));
-  chunk += type;
-  chunk += data;
-  PutBig32(chunk, Crc(std::string_view(chunk).substr(4)));
-  return chunk;
-}
-
 // IHDR's 13 bytes: `width` and `height` as given, the kind and interlacing
 // as `choice` picks.
 std::string HeaderData(uint32_t width, uint32_t height, unsigned choice) {
   const Kind& kind = kKinds[choice % kKindCount];
-  std::string data;
-  PutBig32(data, width);
-  PutBig32(data, height);
-  data += static_cast<char>(kind.bit_depth);
-  data += static_cast<char>(kind.colour_type);
-  data += '\0';  // deflate
-  data += '\0';  // adaptive filtering
-  data += static_cast<char>(choice / kKindCount % 2);
-  return data;
-}
-
-std::string Deflated(std::string_view data) {
-  uLongf size = compressBound(static_cast<uLong>(data.size()));
-  std::string out(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-            reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()), 1);
-  out.resize(size);
-  return out;
+  return testing::IhdrData(width, height, kind.bit_depth, kind.colour_type,
+                           choice / kKindCount % 2 == 1);
 }
 
 }  // namespace
 
 std::string MendPng(std::string_view input, unsigned choice) {
-  if (input.substr(0, 8) == std::string_view(kSignature, 8)) input.remove_prefix(8);
-  std::string png(kSignature, 8);
+  const std::string_view signature = testing::kPngFileSignature;
+  if (input.substr(0, 8) == signature) input.remove_prefix(8);
+  std::string png(signature);
   const bool starts_with_header =
       input.size() >= 12 + 13 && Big32(input, 0) == 13 && input.substr(4, 4) == "IHDR";
   if (starts_with_header) {
     // The fuzzer's size, the chosen kind.
-    png += Chunk("IHDR", HeaderData(Big32(input, 8), Big32(input, 12), choice));
+    png += testing::PngChunk("IHDR", HeaderData(Big32(input, 8), Big32(input, 12), choice));
     input.remove_prefix(12 + 13);
   } else {
-    png += Chunk("IHDR", HeaderData(1 + choice % 7, 1 + choice % 5, choice));
+    png += testing::PngChunk("IHDR", HeaderData(1 + choice % 7, 1 + choice % 5, choice));
   }
   // Each chunk the input holds whole gets its right checksum; a chunk cut
   // short stays as it is, and so does everything after it.
   while (input.size() >= 12) {
     const uint64_t length = Big32(input, 0);
     if (length > input.size() - 12) break;
-    png += input.substr(0, 8 + length);
-    PutBig32(png, Crc(input.substr(4, 4 + length)));
+    png += testing::PngChunk(input.substr(4, 4), input.substr(8, length));
     input.remove_prefix(12 + length);
   }
   png += input;
@@ -103,21 +67,21 @@ std::string WrapPng(std::string_view input, unsigned choice) {
   std::string_view size = take(2);
   const uint32_t width = 1 + (size.empty() ? 0 : static_cast<uint8_t>(size[0]) % 40);
   const uint32_t height = 1 + (size.size() < 2 ? 0 : static_cast<uint8_t>(size[1]) % 40);
-  std::string png(kSignature, 8);
-  png += Chunk("IHDR", HeaderData(width, height, choice));
+  std::string png = testing::kPngFileSignature;
+  png += testing::PngChunk("IHDR", HeaderData(width, height, choice));
   const bool with_extra = choice / (2 * kKindCount) % 2 == 1;
   if (kind.colour_type == 3) {
     // Up to 256 entries, fewer than the indices can reach when the input
     // says so, and then some of their alphas.
     std::string_view count = take(1);
     const size_t entries = 1 + (count.empty() ? 0 : static_cast<uint8_t>(count[0]));
-    png += Chunk("PLTE", take(3 * entries));
-    if (with_extra) png += Chunk("tRNS", take(entries / 2));
+    png += testing::PngChunk("PLTE", take(3 * entries));
+    if (with_extra) png += testing::PngChunk("tRNS", take(entries / 2));
   } else if (with_extra && (kind.colour_type == 0 || kind.colour_type == 2)) {
-    png += Chunk("tRNS", take(kind.colour_type == 0 ? 2 : 6));
+    png += testing::PngChunk("tRNS", take(kind.colour_type == 0 ? 2 : 6));
   }
-  png += Chunk("IDAT", Deflated(input));
-  png += Chunk("IEND", "");
+  png += testing::PngChunk("IDAT", testing::ZlibStream(input));
+  png += testing::PngChunk("IEND", "");
   return png;
 }
 

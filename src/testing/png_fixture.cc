@@ -87,6 +87,25 @@ std::string FilteredScanline(std::string_view row, std::string_view prior, uint8
   return scanline;
 }
 
+// The scanline of `row` that kFilterAdaptive picks: of the five types, the
+// first whose filtered bytes have the least sum of absolute values as
+// signed bytes.
+std::string AdaptiveScanline(std::string_view row, std::string_view prior, size_t pixel_bytes) {
+  std::string best;
+  uint64_t least = UINT64_MAX;
+  for (uint8_t type : {kFilterNone, kFilterSub, kFilterUp, kFilterAverage, kFilterPaeth}) {
+    std::string scanline = FilteredScanline(row, prior, type, pixel_bytes);
+    uint64_t sum = 0;
+    for (size_t i = 1; i < scanline.size(); ++i)
+      sum += static_cast<uint64_t>(std::abs(static_cast<int8_t>(scanline[i])));
+    if (sum < least) {
+      least = sum;
+      best = std::move(scanline);
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
 unsigned PngChannels(uint8_t colour_type) {
@@ -160,7 +179,8 @@ void ForEachScanline(const PngSpec& spec, const std::function<std::string(uint64
           CopyPixel(image_row, pass.first_column + c * pass.column_step, row, c, bits);
       }
       const uint8_t type = spec.filters[count++ % spec.filters.size()];
-      emit(FilteredScanline(row, prior, type, pixel_bytes));
+      emit(type == kFilterAdaptive ? AdaptiveScanline(row, prior, pixel_bytes)
+                                   : FilteredScanline(row, prior, type, pixel_bytes));
       prior = std::move(row);
     }
   }
@@ -279,8 +299,10 @@ namespace {
 // Deflates image data as it comes into IDAT chunks of a given size.
 class IdatStream {
  public:
-  IdatStream(std::ostream& file, size_t chunk_bytes) : file_(file), out_(chunk_bytes, '\0') {
-    if (deflateInit(&z_, Z_BEST_SPEED) != Z_OK) throw std::runtime_error("deflateInit failed");
+  IdatStream(std::ostream& file, size_t chunk_bytes, int level, int strategy)
+      : file_(file), out_(chunk_bytes, '\0') {
+    if (deflateInit2(&z_, level, Z_DEFLATED, MAX_WBITS, 8, strategy) != Z_OK)
+      throw std::runtime_error("deflateInit2 failed");
     StartChunk();
   }
   ~IdatStream() { deflateEnd(&z_); }
@@ -330,7 +352,8 @@ void WritePngFile(const std::string& path, const PngSpec& spec,
                   const std::function<std::string(uint64_t y)>& row_of) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file << PngFileStart(spec);
-  IdatStream image_data(file, spec.idat_bytes == 0 ? size_t{1} << 20 : spec.idat_bytes);
+  IdatStream image_data(file, spec.idat_bytes == 0 ? size_t{1} << 20 : spec.idat_bytes,
+                        spec.write_level, spec.write_strategy);
   ForEachScanline(spec, row_of, [&](const std::string& scanline) { image_data.Add(scanline); });
   image_data.Finish();
   file << PngFileEnd(spec);

@@ -29,6 +29,10 @@ enum PngColour : uint8_t {
 
 // The five scanline filter types.
 enum PngFilter : uint8_t { kFilterNone, kFilterSub, kFilterUp, kFilterAverage, kFilterPaeth };
+// Not a type of its own: in a PngSpec's filters, the type whose filtered
+// bytes, read as signed, add up to the least in absolute value, chosen for
+// each scanline as libpng and libspng choose when they save a file.
+inline constexpr uint8_t kFilterAdaptive = 0xFF;
 
 // Samples per pixel of `colour_type`: 1 to 4.
 unsigned PngChannels(uint8_t colour_type);
@@ -61,6 +65,11 @@ struct PngSpec {
   // The zlib stream goes into IDAT chunks of this many bytes each (the last
   // one shorter); 0: all of it in one.
   size_t idat_bytes = 0;
+  // The zlib level and strategy WritePngFile deflates with: the fastest
+  // level and the default strategy (0) unless set. libspng saves filtered
+  // image data at level 6 with Z_FILTERED (1).
+  int write_level = 1;
+  int write_strategy = 0;
   // Whole chunks (PngChunk() makes them) put in as they are: after IHDR,
   // PLTE and tRNS, before the first IDAT; after the last IDAT, before IEND;
   // and whatever bytes follow IEND.
@@ -100,7 +109,8 @@ std::string PngScanlines(const PngSpec& spec);
 // Writes a PNG of `spec` to `path` without holding its image: stored row y
 // is `row_of(y)`, asked for as the scanlines need it (an interlaced image
 // asks for some rows several times), and `spec.samples` is not used. The
-// image data is deflated as it comes, at the fastest level, into IDAT
+// image data is deflated as it comes, as `spec.write_level` and
+// `write_strategy` say, into IDAT
 // chunks of at most `spec.idat_bytes` (1 MiB when 0). Throws when the file
 // cannot be written.
 void WritePngFile(const std::string& path, const PngSpec& spec,

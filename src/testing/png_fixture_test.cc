@@ -70,6 +70,24 @@ TEST_P(PngScanlinesFilter, FiltersEachScanlineByItsTypeInTurn) {
 
 INSTANTIATE_TEST_SUITE_P(Types, PngScanlinesFilter, ::testing::ValuesIn(kFilterCases), CaseName());
 
+// Each scanline gets the type whose bytes, read as signed, add up to the
+// least: Sub for 05 05 05 (5 against None's 15), Paeth for 0A 14 1E (25),
+// Up for 1E 14 0A (20 0 -20: 40; None's 60 would win were the bytes read
+// unsigned).
+TEST(PngScanlines, AdaptiveFilteringPicksTheTypeOfTheSmallestSignedBytes) {
+  PngSpec spec;
+  spec.width = 3;
+  spec.height = 3;
+  spec.colour_type = kPngGrey;
+  spec.samples = Bytes({5, 5, 5, 10, 20, 30, 30, 20, 10});
+  spec.filters = {kFilterAdaptive};
+  EXPECT_EQ(PngScanlines(spec),
+            Bytes({kFilterSub, 5, 0, 0, kFilterPaeth, 5, 10, 10, kFilterUp, 20, 0, 0xEC}));
+  const std::optional<ReferencePngImage> image = ReferencePngDecode(MakePng(spec));
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->bgra.substr(size_t{4} * 6, 4), Bytes({30, 30, 30, 0xFF}));
+}
+
 TEST(PngScanlines, FiltersAgainstWholePixelsToTheLeft) {
   // Two 16-bit grey pixels: the left neighbour is two bytes back.
   PngSpec spec;
@@ -249,6 +267,31 @@ TEST(WritePngFile, WritesThePictureRowByRow) {
       EXPECT_EQ(written.substr(*FindPngChunk(written, "IDAT", i), 4), Bytes({0, 0, 0, 7})) << i;
     EXPECT_EQ(written.substr(written.size() - 5), "after");
   }
+}
+
+// The level and strategy asked for are used: on a picture of one grey,
+// level 0 stores more than the rows themselves, and Huffman coding alone
+// (strategy 2) takes more room than the default strategy.
+TEST(WritePngFile, DeflatesAtTheLevelAndWithTheStrategyAsked) {
+  PngSpec spec;
+  spec.width = 64;
+  spec.height = 64;
+  spec.colour_type = kPngGrey;
+  std::string row(64, '\x80');
+  auto written_bytes = [&](int level, int strategy) {
+    spec.write_level = level;
+    spec.write_strategy = strategy;
+    TempDir dir;
+    WritePngFile(dir / "made.png", spec, [&](uint64_t) { return row; });
+    const std::string written = ReadFileBytes(dir / "made.png");
+    const std::optional<ReferencePngImage> image = ReferencePngDecode(written);
+    EXPECT_TRUE(image && image->bgra.substr(0, 4) == Bytes({0x80, 0x80, 0x80, 0xFF}));
+    return written.size();
+  };
+  const size_t fastest = written_bytes(1, 0);
+  EXPECT_LT(fastest, 200u);
+  EXPECT_GT(written_bytes(0, 0), 64u * 65);
+  EXPECT_GT(written_bytes(1, 2), fastest);
 }
 
 TEST(AnimationChunks, CarryTheirFields) {

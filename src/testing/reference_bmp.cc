@@ -364,7 +364,10 @@ ReferenceBmpOutcome ReferenceBmpOutcomeOf(std::string_view bmp) {
   ReferenceBmpOutcome outcome;
   if (run_length) {
     outcome = RunLengthPixels(bmp, layout);
-    if (!outcome.bgra) return outcome;
+    if (!outcome.bgra) {
+      outcome.found_decoding = true;
+      return outcome;
+    }
   } else {
     outcome.bgra = UncompressedPixels(bmp, layout);
   }

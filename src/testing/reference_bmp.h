@@ -72,6 +72,9 @@ struct ReferenceBmpOutcome {
   // "Corrupt BMP image: ...".
   std::string failure_class;
   std::string message;
+  // Whether the failure lies in run-length data, which is checked as it is
+  // decoded: every other one is found before any pixel is converted.
+  bool found_decoding = false;
 };
 
 // What converting `bmp` must give. A picture that converts is held whole:

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <random>
 #include <stdexcept>
+#include <string_view>
 
 namespace pelorin::testing {
 
@@ -64,7 +65,9 @@ std::string MakeTgaFile(const TgaFields& fields, const std::string& colour_map,
 
 std::string RunLengthPackets(const std::string& stored, size_t pixel_bytes) {
   const size_t count = stored.size() / pixel_bytes;
-  auto value = [&](size_t i) { return stored.substr(i * pixel_bytes, pixel_bytes); };
+  auto value = [&](size_t i) {
+    return std::string_view(stored).substr(i * pixel_bytes, pixel_bytes);
+  };
   std::string packets;
   size_t i = 0;
   while (i < count) {
@@ -85,6 +88,17 @@ std::string RunLengthPackets(const std::string& stored, size_t pixel_bytes) {
     i += raw;
   }
   return packets;
+}
+
+void WriteTgaFile(const std::string& path, const TgaFields& fields, const std::string& colour_map,
+                  const std::function<std::string(uint64_t row)>& row_of) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << MakeTgaFile(fields, colour_map, "");
+  const bool run_length = fields.image_type >= 9 && fields.image_type <= 11;
+  const size_t pixel_bytes = (fields.depth + 7) / 8;
+  for (uint64_t row = 0; row < fields.height; ++row)
+    file << (run_length ? RunLengthPackets(row_of(row), pixel_bytes) : row_of(row));
+  if (!file.flush()) throw std::runtime_error("cannot write " + path);
 }
 
 void WriteSparseTga(const std::string& path, uint16_t width, uint16_t height) {

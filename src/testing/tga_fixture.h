@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace pelorin::testing {
@@ -47,6 +48,14 @@ TgaFields MappedFields(uint16_t width, uint16_t height, uint16_t map_length,
 // that order.
 std::string MakeTgaFile(const TgaFields& fields, const std::string& colour_map,
                         const std::string& pixel_data);
+
+// Writes the TGA of `fields` and `colour_map` to `path` without holding its
+// pixels: stored row r (0 first in the file) is `row_of(r)`, each pixel
+// (depth + 7) / 8 bytes. Run-length image types (9 to 11) get each row as
+// RunLengthPackets(), none reaching into the next row. Throws when the file
+// cannot be written.
+void WriteTgaFile(const std::string& path, const TgaFields& fields, const std::string& colour_map,
+                  const std::function<std::string(uint64_t row)>& row_of);
 
 // `stored` (values of `pixel_bytes` each) as run-length packets: a value
 // repeated becomes a run packet, the others raw packets, none longer than
