@@ -70,7 +70,15 @@ RealPicture Parse(const std::string& line) {
   } else {
     throw std::runtime_error("nothing to hold the pixels to: " + line);
   }
-  picture.ici_bits_only = why.rfind("ici-bits", 0) == 0;
+  const std::string compared = FirstWord(why).first;
+  if (compared == "ici-bits:")
+    picture.compared = RealPicture::Compared::kIciBits;
+  else if (compared == "ici-bits-alpha-set:")
+    picture.compared = RealPicture::Compared::kIciBitsAlphaSet;
+  else if (compared == "top-4-bits:")
+    picture.compared = RealPicture::Compared::kTopFourBits;
+  else if (compared == "colours-only:")
+    picture.compared = RealPicture::Compared::kColoursOnly;
   return picture;
 }
 

@@ -31,8 +31,17 @@ struct RealPicture {
   // maker's own decoding, ImageMagick's, or the picture the file was made
   // from; or nothing.
   enum class Pixels { kMaker, kImageMagick, kPicture, kNone } pixels = Pixels::kNone;
-  // Whether only the bits the ICI encoding keeps are compared.
-  bool ici_bits_only = false;
+  // What of each pixel is compared, where the maker's reading is not the
+  // rule's in every bit: all of it; the bits the ICI encoding keeps; those
+  // of the colours and of alpha only whether it is 0; the top four bits;
+  // the colours without alpha.
+  enum class Compared {
+    kAll,
+    kIciBits,
+    kIciBitsAlphaSet,
+    kTopFourBits,
+    kColoursOnly
+  } compared = Compared::kAll;
 };
 void PrintTo(const RealPicture& picture, std::ostream* out);
 

@@ -57,6 +57,52 @@ std::string Hex(const std::string& bytes) {
   return hex;
 }
 
+// What of `bgra` (blue, green, red and alpha, top row first) the line says
+// can be compared with the maker's reading.
+std::string Comparable(const RealPicture& picture, std::string bgra) {
+  using Compared = RealPicture::Compared;
+  if (picture.compared == Compared::kAll) return bgra;
+  if (picture.compared == Compared::kTopFourBits) {
+    for (char& byte : bgra) byte = static_cast<char>(byte & 0xF0);
+    return bgra;
+  }
+  if (picture.compared == Compared::kColoursOnly) {
+    for (size_t at = 3; at < bgra.size(); at += 4) bgra[at] = '\0';
+    return bgra;
+  }
+  if (picture.compared == Compared::kIciBitsAlphaSet) {
+    for (size_t at = 3; at < bgra.size(); at += 4) bgra[at] = bgra[at] == 0 ? '\0' : '\xFF';
+  }
+  return ReferenceIciPixels(bgra);
+}
+
+// Whether the run-length data of the BMP `file` has a run that reaches into
+// a row's padding: past the width, within what an uncompressed row holds.
+bool RunsIntoThePadding(const std::string& file, uint32_t width) {
+  size_t at = Long(file, 10);
+  uint64_t column = 0;
+  while (at + 2 <= file.size()) {
+    const uint8_t count = static_cast<uint8_t>(file[at]),
+                  value = static_cast<uint8_t>(file[at + 1]);
+    at += 2;
+    if (count > 0) {
+      column += count;
+    } else if (value == 0) {
+      column = 0;
+    } else if (value == 1) {
+      break;
+    } else if (value == 2) {
+      column += at < file.size() ? static_cast<uint8_t>(file[at]) : 0;
+      at += 2;
+    } else {
+      column += value;
+      at += (value + 1) / 2 * 2;  // RLE8 indices, padded to a whole word
+    }
+    if (column > width) return true;
+  }
+  return false;
+}
+
 // The header facts of `file`, named as the table names them.
 std::map<std::string, std::string> FactsOf(const RealPicture& picture, const std::string& file) {
   std::map<std::string, std::string> facts;
@@ -87,6 +133,11 @@ std::map<std::string, std::string> FactsOf(const RealPicture& picture, const std
       for (size_t i = 0; i < masks; ++i) text << (i > 0 ? "," : "") << Long(file, 54 + 4 * i);
       facts["masks"] = text.str();
     }
+    // ImageMagick's and GraphicsMagick's RLE8 runs reach into the padding
+    // whenever the width is not a multiple of 4: the case shows it does.
+    if (header->compression == 1)
+      facts["padding-runs"] =
+          RunsIntoThePadding(file, static_cast<uint32_t>(header->width)) ? "yes" : "no";
   } else if (picture.format == "other") {
     const std::string& expected = picture.facts.at("hex");
     const size_t at = std::stoul(picture.facts.at("at"));
@@ -128,8 +179,7 @@ Expected ReferenceEnding(const RealPicture& picture, const std::string& file) {
       bgra = ReferenceBmpOutcomeOf(file).bgra;
     }
     if (!bgra) return ::testing::AssertionFailure() << "the reference finds no picture";
-    if (picture.ici_bits_only ? ReferenceIciPixels(*bgra) == ReferenceIciPixels(meant)
-                              : *bgra == meant)
+    if (Comparable(picture, *bgra) == Comparable(picture, meant))
       return ::testing::AssertionSuccess();
   } else if (picture.format == "tga") {
     const std::optional<std::string> ici = ReferenceConversion(file);
