@@ -1,7 +1,8 @@
 // The tests' reference BMP decoder, held against the BMP rules by worked
 // values on small hand-made files, and against every way the rules say a
 // file fails, with its exact message and the order of the checks where two
-// faults meet. Real makers' files check it in reference_bmp_makers_test.cc.
+// faults meet. Real makers' files check it against their makers' own
+// reading (tools/real-pictures.txt).
 #include "testing/reference_bmp.h"
 
 #include <gtest/gtest.h>
