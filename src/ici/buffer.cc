@@ -1,6 +1,7 @@
 #include "ici/buffer.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 
 #include "platform/failure.h"
@@ -13,7 +14,9 @@ uint64_t BytesFor(uint64_t count, uint64_t each) {
 }
 
 std::unique_ptr<uint8_t[]> AllocateBuffer(uint64_t bytes) {
-  if (bytes > SIZE_MAX) throw EOutOfMemory();
+  // No object may be larger than the largest distance between two
+  // pointers, whatever memory there is.
+  if (bytes > PTRDIFF_MAX) throw EOutOfMemory();
   uint8_t* buffer = new (std::nothrow) uint8_t[static_cast<size_t>(bytes)];
   if (buffer == nullptr) throw EOutOfMemory();
   return std::unique_ptr<uint8_t[]>(buffer);
