@@ -24,9 +24,9 @@ void PrintTo(const Encoders& path, std::ostream* out) { *out << path.name; }
 namespace {
 
 // What every path must match.
-std::vector<uint8_t> ReferenceEncoding(const uint8_t* tga_pixels, size_t count) {
+std::vector<uint8_t> ReferenceEncoding(const uint8_t* bgra_pixels, size_t count) {
   std::string ici = testing::ReferenceIciPixels(
-      std::string_view(reinterpret_cast<const char*>(tga_pixels), 4 * count));
+      std::string_view(reinterpret_cast<const char*>(bgra_pixels), 4 * count));
   return {ici.begin(), ici.end()};
 }
 

@@ -12,7 +12,8 @@
 
 namespace pelorin::testing {
 
-// The ICI pixels of `bgra`, 4-byte TGA pixels in the order given.
+// The ICI pixels of `bgra`, pixels of 8-bit blue, green, red and alpha in
+// the order given.
 std::string ReferenceIciPixels(std::string_view bgra);
 
 // The rows of `bgra` (each `width` pixels) in the opposite order.
