@@ -59,13 +59,13 @@ class EncoderPathTest : public ::testing::TestWithParam<Encoders> {
     constexpr size_t kGuard = 64;
     constexpr uint8_t kGuardByte = 0xA5;
     std::vector<uint8_t> input = RandomBytes(in_offset + 4 * count, seed);
-    const uint8_t* tga = input.data() + in_offset;
+    const uint8_t* bgra = input.data() + in_offset;
     std::vector<uint8_t> output(out_offset + 3 * count + kGuard, kGuardByte);
     uint8_t* ici = output.data() + out_offset;
 
-    GetParam().encode(tga, count, ici);
+    GetParam().encode(bgra, count, ici);
 
-    std::vector<uint8_t> expected = ReferenceEncoding(tga, count);
+    std::vector<uint8_t> expected = ReferenceEncoding(bgra, count);
     std::vector<uint8_t> actual(ici, ici + 3 * count);
     ASSERT_EQ(actual, expected) << count << " pixels, input offset " << in_offset
                                 << ", output offset " << out_offset;
