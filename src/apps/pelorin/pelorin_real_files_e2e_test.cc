@@ -96,7 +96,7 @@ bool RunsIntoThePadding(const std::string& file, uint32_t width) {
       at += 2;
     } else {
       column += value;
-      at += (value + 1) / 2 * 2;  // RLE8 indices, padded to a whole word
+      at += size_t{value + 1u} / 2 * 2;  // RLE8 indices, padded to a whole word
     }
     if (column > width) return true;
   }
